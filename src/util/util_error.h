@@ -15,6 +15,10 @@
 #define TRN_CHECK_TEXT(condition, text) \
     (ABSL_PREDICT_TRUE(condition) ? void() : ::UTIL::internal_error(__FILE__, __LINE__, text))
 
+/// Fail with "pointer != NULL" and "pointer == NULL".
+#define TRN_CHECK_NOT_NULL(pointer) TRN_CHECK_TEXT((pointer) != nullptr, #pointer " != NULL")
+#define TRN_CHECK_NULL(pointer) TRN_CHECK_TEXT((pointer) == nullptr, #pointer " == NULL")
+
 /// Fails with a printf-style message whose arguments are checked at compile time.
 #define TRN_FAIL(...) ::UTIL::internal_error(__FILE__, __LINE__, ::absl::StrFormat(__VA_ARGS__))
 
