@@ -1,0 +1,12 @@
+#pragma once
+
+/// Everything that the library offers to a host.
+
+#include <trnvek/h2v_annotations.h>
+#include <trnvek/h2v_graph.h>
+#include <trnvek/util_hierarchy.h>
+#include <trnvek/util_streams.h>
+#include <trnvek/util_symbol.h>
+#include <trnvek/vek_location.h>
+#include <trnvek/vek_routing_graph.h>
+#include <trnvek/zord_instance_tree.h>

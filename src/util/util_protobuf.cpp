@@ -1,0 +1,104 @@
+#include "util/util_protobuf.h"
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl.h>
+#include <google/protobuf/text_format.h>
+
+#include "util/util_error.h"
+
+namespace {
+
+namespace io = google::protobuf::io;
+using google::protobuf::TextFormat;
+
+constexpr size_t MAX_RECORD_BYTES = 0x1FF00000;
+constexpr size_t LARGE_RECORD_BYTES = 524288000;
+constexpr int BUFFER_BYTES = 64 * 1024;
+
+bool is_binary(int format) {
+    TRN_CHECK_TEXT(format == UTIL::ISERIALIZABLE::PB_BIN || format == UTIL::ISERIALIZABLE::PB_TXT, "Unknown Format");
+    return format == UTIL::ISERIALIZABLE::PB_BIN;
+}
+
+bool merge_binary(absl::string_view bytes, UTIL::MESSAGE* message) {
+    if (bytes.size() > MAX_RECORD_BYTES) return false;
+    if (bytes.size() > LARGE_RECORD_BYTES) {
+        TRN_WARN("A record of %u bytes is close to the limit of %u", bytes.size(), MAX_RECORD_BYTES);
+    }
+    io::CodedInputStream coded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    return message->MergePartialFromCodedStream(&coded) && coded.ConsumedEntireMessage();
+}
+
+bool parse_text(absl::string_view bytes, UTIL::MESSAGE* message) {
+    io::ArrayInputStream text(bytes.data(), static_cast<int>(bytes.size()));
+    return TextFormat::Parse(&text, message);
+}
+
+}  // namespace
+
+bool util_read_records(std::istream& in, absl::FunctionRef<bool(UTIL::RECORD_INPUT*)> read) {
+    io::IstreamInputStream input(&in, BUFFER_BYTES);
+    return read(&input);
+}
+
+bool util_write_records(std::ostream& out, absl::FunctionRef<bool(UTIL::RECORD_OUTPUT*)> write) {
+    // The buffer is emptied by a destructor, which an exception from the stream must not pass through.
+    std::ostream quiet(out.rdbuf());
+    quiet.setstate(out.rdstate());
+    bool written = false;
+    {
+        io::OstreamOutputStream output(&quiet, BUFFER_BYTES);
+        written = write(&output);
+    }
+    out.setstate(quiet.flush().rdstate());
+    return written && !out.fail();
+}
+
+bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse) {
+    io::CodedInputStream coded(input);
+    int size = 0;
+    if (!coded.ReadVarintSizeAsInt(&size)) return false;
+
+    const void* buffer = nullptr;
+    int buffered = 0;
+    coded.GetDirectBufferPointerInline(&buffer, &buffered);
+    if (size <= buffered) {
+        return parse({static_cast<const char*>(buffer), static_cast<size_t>(size)}) && coded.Skip(size);
+    }
+    // With no limit pushed, the string grows only as bytes arrive, whatever length the stream claims.
+    std::string bytes;
+    return coded.ReadString(&bytes, size) && parse(bytes);
+}
+
+bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output) {
+    if (bytes.size() > INT32_MAX) return false;
+    io::CodedOutputStream coded(output);
+    coded.WriteVarint32(static_cast<uint32_t>(bytes.size()));
+    coded.WriteRaw(bytes.data(), static_cast<int>(bytes.size()));
+    return !coded.HadError();
+}
+
+bool util_read_delimited(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message) {
+    return util_read_record(input, [&](absl::string_view bytes) { return merge_binary(bytes, message); });
+}
+
+bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output) {
+    const size_t size = message.ByteSizeLong();
+    // Nobody could read it back.
+    if (size > MAX_RECORD_BYTES) return false;
+    io::CodedOutputStream coded(output);
+    coded.WriteVarint32(static_cast<uint32_t>(size));
+    message.SerializeWithCachedSizes(&coded);
+    return !coded.HadError();
+}
+
+bool util_read_message(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message, int format) {
+    if (is_binary(format)) return util_read_delimited(input, message);
+    return util_read_record(input, [&](absl::string_view bytes) { return parse_text(bytes, message); });
+}
+
+bool util_write_message(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output, int format) {
+    if (is_binary(format)) return util_write_delimited(message, output);
+    std::string text;
+    return TextFormat::PrintToString(message, &text) && util_write_record(text, output);
+}

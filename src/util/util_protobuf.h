@@ -1,0 +1,44 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include <absl/functional/function_ref.h>
+#include <absl/strings/string_view.h>
+#include <google/protobuf/io/zero_copy_stream.h>
+#include <google/protobuf/message.h>
+
+#include <trnvek/util_streams.h>
+
+/// Every stored object is a sequence of records: a length as a varint, then a message in binary or in text form.
+/// A format that is neither is an internal error.
+
+namespace UTIL {
+
+using MESSAGE = google::protobuf::Message;
+using RECORD_INPUT = google::protobuf::io::ZeroCopyInputStream;
+using RECORD_OUTPUT = google::protobuf::io::ZeroCopyOutputStream;
+
+}  // namespace UTIL
+
+/// Runs `read` on the stream's records. The buffer reads ahead, so objects that follow each other share one call.
+bool util_read_records(std::istream& in, absl::FunctionRef<bool(UTIL::RECORD_INPUT*)> read);
+
+/// Runs `write` and flushes all it wrote. False if `write` says so or the stream failed at any point.
+bool util_write_records(std::ostream& out, absl::FunctionRef<bool(UTIL::RECORD_OUTPUT*)> write);
+
+/// False if the record is cut short or does not parse. A binary record is merged into `message` and may lack required
+/// fields; a text record replaces it and may not.
+bool util_read_message(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message, int format);
+
+/// Required fields are not checked. A failure that `output` still buffers shows in `util_write_records`.
+bool util_write_message(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output, int format);
+
+/// The binary halves of the two.
+bool util_read_delimited(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message);
+bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output);
+
+/// The framing alone: hands the bytes of the next record to `parse`, which must not keep them.
+bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse);
+bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output);

@@ -1,0 +1,200 @@
+#include "util/util_symbol.h"
+
+#include <ostream>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/strings/string_view.h>
+
+#include "util/util_error.h"
+#include "util/util_indent.h"
+
+namespace UTIL {
+
+struct SYMBOL_TABLE::NAMES {
+    // A deque never moves its elements, so the other two can point into it.
+    std::deque<std::string> storage;
+    std::vector<const std::string*> by_id;
+    absl::flat_hash_map<absl::string_view, uint32_t> ids;
+};
+
+SYMBOL_TABLE::SYMBOL_TABLE(uint32_t table_id, SYMBOL_TABLE** registry_entry)
+    : m_table_id(table_id), m_registry_entry(registry_entry), m_names(std::make_unique<NAMES>()) {
+    add("<UNKNOWN>");
+}
+
+SYMBOL_TABLE::~SYMBOL_TABLE() {
+    if (m_registry_entry != nullptr) *m_registry_entry = nullptr;
+}
+
+uint32_t SYMBOL_TABLE::get_n_names() const {
+    return static_cast<uint32_t>(m_names->by_id.size());
+}
+
+SYM SYMBOL_TABLE::get_symbol(uint32_t index) const {
+    TRN_CHECK_TEXT(index < get_n_names(), "index < m_map.size()");
+    return {m_table_id, index};
+}
+
+SYM SYMBOL_TABLE::lookup(const std::string& name) const {
+    const auto found = m_names->ids.find(name);
+    return {m_table_id, found != m_names->ids.end() ? found->second : 0};
+}
+
+SYM SYMBOL_TABLE::add(const std::string& name) {
+    const auto entry = m_names->ids.lazy_emplace(name, [&](const auto& construct) {
+        const uint32_t name_id = get_n_names();
+        if (name_id > SYM::MAX_NAME_ID) TRN_FAIL("Symbol table %u is full: it holds %u names", m_table_id, name_id);
+        const std::string& stored = m_names->storage.emplace_back(name);
+        m_names->by_id.push_back(&stored);
+        construct(stored, name_id);
+    });
+    return {m_table_id, entry->second};
+}
+
+const std::string& SYMBOL_TABLE::get_name(SYM symbol) const {
+    TRN_CHECK((symbol.get_name_id() == 0) || (symbol.get_table_id() == m_table_id));
+    if (symbol.get_name_id() >= get_n_names()) {
+        TRN_FAIL("Unknown symbol: name_id = %u table_id = %u", symbol.get_name_id(), symbol.get_table_id());
+    }
+    return *m_names->by_id[symbol.get_name_id()];
+}
+
+const std::vector<const std::string*>& SYMBOL_TABLE::init_name_fast() {
+    m_fast_lookup = true;
+    return m_names->by_id;
+}
+
+void SYMBOL_TABLE::check_fast_lookup() const {
+    TRN_CHECK_TEXT(m_fast_lookup,
+                   "Fast symbol lookup is not initialized. Number of symbols initialized: 0. "
+                   "Call init_name_fast() first!");
+}
+
+const std::string& SYMBOL_TABLE::get_name_fast(SYM symbol) const {
+    check_fast_lookup();
+    TRN_CHECK(symbol.get_table_id() == m_table_id);
+    return *m_names->by_id.at(symbol.get_name_id());
+}
+
+const std::string& SYMBOL_TABLE::get_name_fast_at(uint32_t name_id) const {
+    check_fast_lookup();
+    return *m_names->by_id.at(name_id);
+}
+
+void SYMBOL_TABLE::add_names(const PB::SYMBOL_TABLE& names, std::vector<SYM>& symbols) {
+    m_names->ids.reserve(names.names_size());
+    symbols.clear();
+    symbols.reserve(names.names_size());
+    for (const std::string& name : names.names()) symbols.push_back(add(name));
+}
+
+void SYMBOL_TABLE::write_names(PB::SYMBOL_TABLE* out) {
+    for (const std::string* name : init_name_fast()) out->add_names(*name);
+}
+
+void SYMBOL_TABLE::print(std::ostream& out) const {
+    const BLOCK table(out, "SYMBOL_TABLE ");
+    out << "m_table_id = " << m_table_id << '\n';
+    out << "m_unknown = " << get_symbol(0) << '\n';
+    const LINE_BLOCK map(out, "m_map = ");
+    for (uint32_t id = 0; id < get_n_names(); ++id) out << '[' << *m_names->by_id[id] << "] = " << id << '\n';
+}
+
+SYMBOL_TABLES::SYMBOL_TABLES() {
+    add_table();
+}
+
+SYMBOL_TABLE* SYMBOL_TABLES::add_table() {
+    const auto i = static_cast<uint32_t>(m_tables.size());
+    TRN_CHECK(i < MAX_TABLES);
+    SYMBOL_TABLE*& entry = m_tables.emplace_back();
+    entry = new SYMBOL_TABLE(i, &entry);
+    return entry;
+}
+
+SYMBOL_TABLE* SYMBOL_TABLES::get_table(uint32_t table_id) const {
+    TRN_CHECK(table_id < MAX_TABLES);
+    return m_tables.at(table_id);
+}
+
+void SYMBOL_TABLES::clear() {
+    for (SYMBOL_TABLE* table : m_tables) std::unique_ptr<SYMBOL_TABLE>{table}.reset();
+    m_tables.clear();
+}
+
+std::unique_ptr<SYMBOL_TABLE> SYMBOL_TABLES::create_scratch_table() {
+    return std::unique_ptr<SYMBOL_TABLE>(new SYMBOL_TABLE(0, nullptr));
+}
+
+std::ostream& operator<<(std::ostream& out, const SYMBOL_TABLES& tables) {
+    const LINE_BLOCK block(out, "SYMBOL_TABLES ");
+    out << "m_tables.size() = " << tables.m_tables.size() << '\n';
+    for (size_t id = 0; id < tables.m_tables.size(); ++id) {
+        out << "table[" << id << "] = ";
+        if (const SYMBOL_TABLE* table = tables.m_tables[id]) {
+            out << '\n' << *table << '\n';
+        } else {
+            out << "NULL\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace UTIL
+
+UTIL::SYMBOL_TABLES& util_get_symbol_tables(bool clear) {
+    static UTIL::SYMBOL_TABLES s_tables;
+    if (clear) s_tables.clear();
+    return s_tables;
+}
+
+void util_clear_symbol_tables() {
+    util_get_symbol_tables(true);
+}
+
+namespace NS_SYMBOL {
+namespace {
+
+const UTIL::SYMBOL_TABLE& table_of(SYM symbol) {
+    const UTIL::SYMBOL_TABLE* table = util_get_symbol_tables().get_table(symbol.get_table_id());
+    TRN_CHECK_NOT_NULL(table);
+    return *table;
+}
+
+}  // namespace
+
+std::string lookup_name(SYM symbol) {
+    return table_of(symbol).get_name(symbol);
+}
+
+const std::string& lookup_name_fast(SYM symbol) {
+    return table_of(symbol).get_name_fast(symbol);
+}
+
+std::string SYM::get_name() const {
+    return lookup_name(*this);
+}
+
+const std::string& SYM::get_name_fast() const {
+    return lookup_name_fast(*this);
+}
+
+std::ostream& print_symbol(std::ostream& out, SYM symbol) {
+    if (util_get_print_table_id(out)) return out << '(' << symbol.get_table_id() << " : " << symbol.get_name() << ')';
+    return out << symbol.get_name_fast();
+}
+
+std::ostream& print_table(std::ostream& out, const SYM_TABLE& table) {
+    dynamic_cast<const UTIL::SYMBOL_TABLE&>(table).print(out);
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, SYM symbol) {
+    return print_symbol(out, symbol);
+}
+
+std::ostream& operator<<(std::ostream& out, const SYM_TABLE& table) {
+    return print_table(out, table);
+}
+
+}  // namespace NS_SYMBOL

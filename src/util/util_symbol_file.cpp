@@ -1,0 +1,202 @@
+#include "util/util_symbol_file.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include <absl/container/flat_hash_set.h>
+
+#include "util/util_error.h"
+#include "util/util_indent.h"
+#include "util/util_symbol.h"
+
+namespace UTIL {
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::FieldDescriptor;
+using FIELDS = std::vector<const FieldDescriptor*>;
+
+FIELDS message_fields(const Descriptor* type) {
+    FIELDS fields;
+    for (int i = 0; i < type->field_count(); ++i) fields.push_back(type->field(i));
+    type->file()->pool()->FindAllExtensions(type, &fields);
+    const auto is_scalar = [](const FieldDescriptor* field) { return field->message_type() == nullptr; };
+    fields.erase(std::remove_if(fields.begin(), fields.end(), is_scalar), fields.end());
+    std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) { return a->number() < b->number(); });
+    return fields;
+}
+
+bool can_hold_symbols(const Descriptor* type, absl::flat_hash_set<const Descriptor*>& seen) {
+    if (type == PB::SYMBOL::descriptor()) return true;
+    if (!seen.insert(type).second) return false;
+    const FIELDS fields = message_fields(type);
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const FieldDescriptor* field) { return can_hold_symbols(field->message_type(), seen); });
+}
+
+// Worked out once per type, so that a walk never enters the many sub-messages that hold only numbers.
+const FIELDS& fields_with_symbols(const Descriptor* type) {
+    static std::map<const Descriptor*, FIELDS> s_fields;
+    const auto [entry, is_new] = s_fields.try_emplace(type);
+    if (is_new) {
+        for (const FieldDescriptor* field : message_fields(type)) {
+            absl::flat_hash_set<const Descriptor*> seen;
+            if (can_hold_symbols(field->message_type(), seen)) entry->second.push_back(field);
+        }
+    }
+    return entry->second;
+}
+
+class CONVERTING_WALK final : public PB_WALK {
+public:
+    explicit CONVERTING_WALK(absl::FunctionRef<uint32_t(uint32_t)> convert) : m_convert(convert) {}
+
+    void visit_symbol(PB::SYMBOL* symbol) override { symbol->set_value(m_convert(symbol->value())); }
+
+private:
+    absl::FunctionRef<uint32_t(uint32_t)> m_convert;
+};
+
+[[noreturn]] void fail_on_foreign_symbol(int32_t internal_id, SYM symbol) {
+    std::cout << "Internal: table id = " << internal_id << "\nSymbol: table id = " << symbol.get_table_id()
+              << "\nSymbol = " << symbol.get_name() << "\nInternal symbol should come from internal table" << std::endl;
+    TRN_FAIL("should not happen");
+}
+
+void print_table_line(std::ostream& out, const char* label, const SYMBOL_TABLE* table) {
+    out << label << " = ";
+    (table != nullptr ? out << *table : out << "NULL") << '\n';
+}
+
+}  // namespace
+
+void PB_WALK::walk(MESSAGE* message) {
+    const Descriptor* type = message->GetDescriptor();
+    if (type == PB::SYMBOL::descriptor()) return visit_symbol(static_cast<PB::SYMBOL*>(message));
+
+    const google::protobuf::Reflection* reflection = message->GetReflection();
+    for (const FieldDescriptor* field : fields_with_symbols(type)) {
+        if (field->is_repeated()) {
+            const int size = reflection->FieldSize(*message, field);
+            for (int i = 0; i < size; ++i) walk(reflection->MutableRepeatedMessage(message, field, i));
+        } else if (reflection->HasField(*message, field)) {
+            walk(reflection->MutableMessage(message, field));
+        }
+    }
+}
+
+void convert_symbols(MESSAGE* message, absl::FunctionRef<uint32_t(uint32_t)> convert) {
+    CONVERTING_WALK(convert).walk(message);
+}
+
+void SYMBOL_TABLE::convert_message_to_internal(const PB::SYMBOL_TABLE& names, MESSAGE* message) {
+    std::vector<SYM> symbols;
+    add_names(names, symbols);
+    convert_symbols(message, [&](uint32_t position) { return symbols.at(position).get_value(); });
+}
+
+void SYMBOL_TABLE::convert_message_to_external(const SYMBOL_TABLE* internal, PB::SYMBOL_TABLE* out, MESSAGE* message) {
+    convert_symbols(message, [&](uint32_t value) {
+        const SYM symbol(value);
+        TRN_CHECK_TEXT(symbol.get_table_id() == internal->get_table_id(),
+                       "internal_symbol.get_table_id() == m_internal_id");
+        return add(internal->get_name(symbol)).get_name_id();
+    });
+    write_names(out);
+}
+
+void SYMBOL_FILE::set_internal_const(const SYMBOL_TABLE* table) {
+    m_internal_id = static_cast<int32_t>(table->get_table_id());
+    m_internal_const = table;
+    m_internal = nullptr;
+    m_internal_to_external.clear();
+}
+
+void SYMBOL_FILE::set_internal(SYMBOL_TABLE* table) {
+    set_internal_const(table);
+    m_internal = table;
+}
+
+void SYMBOL_FILE::prepare_for_writing() {
+    if (m_external == nullptr) m_external = util_get_symbol_tables().add_table();
+    TRN_CHECK_TEXT(m_internal_id != NO_TABLE, "m_internal_id != -1");
+}
+
+uint32_t SYMBOL_FILE::internal_to_external(SYM symbol) {
+    prepare_for_writing();
+    if (static_cast<int32_t>(symbol.get_table_id()) != m_internal_id) fail_on_foreign_symbol(m_internal_id, symbol);
+
+    const std::string& name = m_internal_const->get_name_fast_at(symbol.get_name_id());
+    m_internal_to_external.resize(m_internal_const->get_n_names());
+    uint32_t& external_id = m_internal_to_external[symbol.get_name_id()];
+    if (external_id == 0) external_id = m_external->add(name).get_name_id();
+    return external_id;
+}
+
+void SYMBOL_FILE::message_internal_to_external(MESSAGE* message) {
+    prepare_for_writing();
+    convert_symbols(message, [&](uint32_t value) { return internal_to_external(SYM(value)); });
+}
+
+void SYMBOL_FILE::message_external_to_internal(MESSAGE* message) const {
+    convert_symbols(message, [&](uint32_t external_id) { return external_to_internal(external_id).get_value(); });
+}
+
+bool SYMBOL_FILE::read(std::istream& in, int format) {
+    return util_read_records(in, [&](RECORD_INPUT* input) { return read_pb(input, format); });
+}
+
+bool SYMBOL_FILE::read_pb(RECORD_INPUT* input, int format) {
+    TRN_CHECK_TEXT(m_external_to_internal.empty(), "m_external_to_internal.size() == 0");
+    TRN_CHECK_NULL(m_external);
+    TRN_CHECK_NOT_NULL(m_internal);
+    m_external = util_get_symbol_tables().add_table();
+
+    PB::EXTERNAL_SYMBOLS header;
+    if (!util_read_message(input, &header, format)) return false;
+    PB::EXTERNAL_SYMBOL record;
+    for (uint32_t i = 0; i < header.n_external_symbols(); ++i) {
+        record.Clear();
+        if (!util_read_message(input, &record, format)) return false;
+        m_external->add(record.name());
+        m_external_to_internal.push_back(m_internal->add(record.name()));
+    }
+    m_internal->init_name_fast();
+    return true;
+}
+
+bool SYMBOL_FILE::write(std::ostream& out, int format) {
+    TRN_CHECK_NOT_NULL(m_external);
+    const std::vector<const std::string*>& names = m_external->init_name_fast();
+    m_external_to_internal.clear();
+    for (const std::string* name : names) m_external_to_internal.push_back(m_internal_const->lookup(*name));
+
+    return util_write_records(out, [&](RECORD_OUTPUT* output) {
+        PB::EXTERNAL_SYMBOLS header;
+        header.set_n_external_symbols(static_cast<uint32_t>(names.size()));
+        PB::EXTERNAL_SYMBOL record;
+        const auto write_name = [&](const std::string* name) {
+            record.set_name(*name);
+            return util_write_message(record, output, format);
+        };
+        return util_write_message(header, output, format) && std::all_of(names.begin(), names.end(), write_name);
+    });
+}
+
+std::ostream& operator<<(std::ostream& out, const SYMBOL_FILE& file) {
+    const LINE_BLOCK block(out, "SYMBOL_FILE ");
+    out << "m_internal_id = " << static_cast<uint32_t>(file.m_internal_id) << "\nm_external_to_internal = {";
+    for (size_t id = 0; id < file.m_external_to_internal.size(); ++id) {
+        out << '[' << id << "] = " << file.m_external_to_internal[id] << ' ';
+    }
+    out << "}\n";
+    // Printing a table prints its unknown symbol, and nobody else can prepare this one for that.
+    if (file.m_external != nullptr) file.m_external->init_name_fast();
+    print_table_line(out, "m_external", file.m_external);
+    print_table_line(out, "m_internal", file.m_internal);
+    print_table_line(out, "m_internal_const", file.m_internal_const);
+    return out;
+}
+
+}  // namespace UTIL
