@@ -4,6 +4,8 @@
 
 #include <trnvek/h2v_annotations.h>
 #include <trnvek/h2v_graph.h>
+#include <trnvek/util_edgecache.h>
+#include <trnvek/util_gid.h>
 #include <trnvek/util_hierarchy.h>
 #include <trnvek/util_streams.h>
 #include <trnvek/util_symbol.h>

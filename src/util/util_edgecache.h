@@ -1,0 +1,108 @@
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <trnvek/util_edgecache.h>
+#include <trnvek/util_streams.h>
+
+#include "util/util_node_table.h"
+#include "util/util_protobuf.h"
+
+namespace UTIL {
+
+struct EC_NODE {
+    NODE m_subnode = INVALID_NODE;
+    /// Invalid if no edge enters the node.
+    uint16_t m_mux_index = EC_FEDGE::INDEX_INVALID;
+    /// The edges into the node, as a run of its graph's edges.
+    uint32_t m_edge_index = UINT32_MAX;
+    uint32_t m_edge_count = 0;
+};
+
+struct EC_EDGE {
+    uint16_t m_ipath_index = EC_FEDGE::INDEX_INVALID;
+    /// Into the graph's nodes.
+    uint32_t m_src_index = UINT32_MAX;
+};
+
+/// Nodes by ascending subnode, and edges grouped by their destination.
+struct EC_GRAPH {
+    std::vector<EC_NODE> m_nodes;
+    std::vector<EC_EDGE> m_edges;
+};
+
+/// Walks the edges of a graph in their stored order.
+class EC_FEDGE::const_iterator {
+public:
+    /// Starts at the first edge into that node or a later one.
+    const_iterator(const EC_GRAPH& graph, size_t node_index);
+
+    EC_FEDGE operator*() const;
+    const_iterator& operator++();
+    bool operator!=(const const_iterator& other) const;
+
+    friend std::ostream& operator<<(std::ostream& out, const const_iterator& cursor);
+
+private:
+    void skip_finished_nodes();
+
+    const EC_GRAPH* m_graph;
+    size_t m_node_index;
+    uint32_t m_position = 0;
+};
+
+/// The cached edges of one module.
+class EC_FGRAPH {
+public:
+    explicit EC_FGRAPH(EC_GRAPH graph) : m_graph(std::move(graph)) {}
+
+    const EC_GRAPH& get_graph() const { return m_graph; }
+    bool find_edge(EC_FEDGE& edge) const;
+
+    EC_FEDGE::const_iterator begin() const { return {m_graph, 0}; }
+    EC_FEDGE::const_iterator end() const { return {m_graph, m_graph.m_nodes.size()}; }
+
+private:
+    EC_GRAPH m_graph;
+    // By subnode; filled by the first lookup.
+    mutable NODE_TABLE<uint32_t> m_node_index;
+};
+
+class EDGECACHE_BUILDER final : public IEDGECACHE, public ISERIALIZABLE {
+public:
+    /// Borrows the hierarchy, which the printer needs.
+    void set_hierarchy(const IHIERARCHY* hierarchy) { m_hierarchy = hierarchy; }
+    const IHIERARCHY* get_hierarchy() const override { return m_hierarchy; }
+
+    /// Asks for each edge once, in order. False if the module has its edges already. Edges into one node that differ in
+    /// their mux index are an internal error.
+    bool add_module(MODULE_INDEX module, const IFEDGES& fedges);
+    bool find_edge(EC_FEDGE& edge, MODULE_INDEX module) const override;
+
+    /// A record that does not read, or that points outside itself or the hierarchy's modules, is an internal error.
+    bool read(RECORD_INPUT* input, int format);
+    bool read(std::istream& in, int format) override;
+    /// Keeps the low 32 bits of each subnode.
+    bool write(std::ostream& out, int format) override;
+
+    void print(std::ostream& out) const;
+
+private:
+    void print_statistics(std::ostream& out) const;
+    void print_graph(std::ostream& out, MODULE_INDEX module, const EC_FGRAPH& graph) const;
+    SYM get_module_name(MODULE_INDEX module) const;
+
+    const IHIERARCHY* m_hierarchy = nullptr;
+    std::map<MODULE_INDEX, EC_FGRAPH> m_graphs;
+};
+
+std::ostream& operator<<(std::ostream& out, const EC_NODE& node);
+std::ostream& operator<<(std::ostream& out, const EC_EDGE& edge);
+std::ostream& operator<<(std::ostream& out, const EC_GRAPH& graph);
+
+}  // namespace UTIL
+
+std::unique_ptr<UTIL::EDGECACHE_BUILDER> util_create_edgecache_builder();

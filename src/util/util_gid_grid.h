@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace UTIL {
+
+/// Numbers the cells of an nx by ny by nz grid, x outermost and z innermost.
+struct GID_GRID {
+    struct CELL {
+        uint32_t m_x;
+        uint32_t m_y;
+        uint32_t m_z;
+    };
+
+    /// Whether a GID can name every cell: at most 65,536 in each direction, and 2^30 in all.
+    bool fits_gid() const;
+    /// An internal error unless it can.
+    void check_fits_gid() const;
+
+    uint32_t get_n_cells() const { return m_nx * m_ny * m_nz; }
+
+    /// Both throw std::out_of_range outside the grid.
+    uint32_t get_xyz_index(uint32_t x, uint32_t y, uint32_t z) const;
+    CELL get_cell(uint32_t xyz_index) const;
+
+    bool operator==(const GID_GRID& other) const {
+        return m_nx == other.m_nx && m_ny == other.m_ny && m_nz == other.m_nz;
+    }
+
+    uint32_t m_nx = 0;
+    uint32_t m_ny = 0;
+    uint32_t m_nz = 0;
+};
+
+}  // namespace UTIL
