@@ -1,0 +1,54 @@
+#include "h2v/h2v_instance.h"
+
+#include <numeric>
+
+#include "h2v/h2v_net.h"
+
+H2V_INSTANCE::H2V_INSTANCE(NS_SYMBOL::SYM name, H2V_IMODULE* master, H2V_ID id, const H2V_FILELINE& fileline,
+                           size_t portref_capacity)
+    : H2V_ELEMENT(id, name, fileline), m_module(master) {
+    m_portrefs.reserve(portref_capacity);
+}
+
+H2V_PORT_REF* H2V_INSTANCE::lookup_portref(const H2V_IPORT* port) const {
+    if (m_portrefs.empty()) return nullptr;
+    const UTIL::PORT_INDEX index = port->get_index();
+    const uint32_t n_ports = m_module->get_num_ports();
+    if (index >= n_ports) {
+        TRN_FAIL("port %s index %d is out of range of 0 ~ %d on instance %s of module %s", port->get_name().str(),
+                 static_cast<int>(index), static_cast<int>(n_ports) - 1, get_name().str(), m_module->get_name().str());
+    }
+    return find_portref(index);
+}
+
+void H2V_INSTANCE::connect(int port, uint32_t net, H2V_ID id) {
+    if (port < 0) throw std::out_of_range("negative port index on an instance");
+    const int n_ports = static_cast<int>(m_module->get_num_ports());
+    if (port >= n_ports) {
+        TRN_FAIL("referencing index %d out of range 0 ~ %d on instance %s of module %s in module %s", port, n_ports - 1,
+                 get_name().str(), m_module->get_name().str(), m_parent->get_name().str());
+    }
+    H2V_PORT_REF* pin = add_portref(H2V_PORT_REF(id, m_parent, port, net, static_cast<int>(m_index)));
+    if (auto* connected = static_cast<H2V_NET*>(pin->get_net())) connected->add_portref(pin);
+}
+
+void H2V_INSTANCE::bind(H2V_PORT* p, H2V_NET* net, H2V_ID id) {
+    if (p == nullptr || net == nullptr) return;
+    TRN_CHECK(p->get_parent() == m_module);
+    net->add_portref(add_portref(H2V_PORT_REF(id, p, net, this)));
+}
+
+H2V_PORT_REF* H2V_INSTANCE::add_portref(const H2V_PORT_REF& portref) {
+    const UTIL::PORT_INDEX port = portref.get_port()->get_index();
+    if (port >= m_module->get_num_ports()) throw std::out_of_range("the pin's port is not one of the master");
+
+    if (port != m_portrefs.size() || !m_port_map.empty()) {
+        if (m_port_map.empty()) {
+            m_port_map.resize(m_portrefs.size());
+            std::iota(m_port_map.begin(), m_port_map.end(), 0);
+        }
+        if (port >= m_port_map.size()) m_port_map.resize(port + 1, H2V_NO_INDEX);
+        m_port_map[port] = m_portrefs.size();
+    }
+    return &m_portrefs.add(portref);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <trnvek/h2v_annotations.h>
+
+/// Questions that many walks ask of the ZORD records.
+
+inline bool is_top_level_ip(const PB::ZORD_MODULE& module) {
+    return module.level() == PB::ZORD_MODULE::TOP_LEVEL_IP;
+}
+
+inline bool is_prim_mux(const PB::ZORD_MODULE& module) {
+    return module.level() == PB::ZORD_MODULE::PRIM_MUX;
+}
+
+/// A template describes all instances of its module; otherwise each instance describes itself.
+inline const PB::ZORD_MODULE_MUX_DESC& mux_desc_of(H2V_ZORD_VIEW& zord, const H2V_IINSTANCE* instance,
+                                                   const PB::ZORD_MODULE& master) {
+    return master.mux_desc().is_template() ? master.mux_desc() : zord.get(instance).mux_desc();
+}
+
+/// Whether the instance is a mux that ends a route. A first-stage mux only leads on to the mux behind it.
+inline bool is_last_stage_mux(H2V_ZORD_VIEW& zord, const H2V_IINSTANCE* instance, const PB::ZORD_MODULE& master) {
+    return is_prim_mux(master) && !mux_desc_of(zord, instance, master).is_first_stage();
+}
+
+/// What a coordinate holds when its instance or block has no position.
+constexpr int32_t ZORD_NO_POSITION = -1;
+
+inline bool has_offset(const PB::ZORD_INSTANCE& instance) {
+    return instance.wpo_x() != ZORD_NO_POSITION && instance.wpo_y() != ZORD_NO_POSITION &&
+           instance.wpo_z() != ZORD_NO_POSITION;
+}
