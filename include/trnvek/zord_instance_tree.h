@@ -30,5 +30,6 @@ public:
 
 }  // namespace ZORD
 
-/// An empty tree, which the caller owns.
-TRNVEK_EXPORT ZORD::IINSTANCE_TREE* zord_create_instance_tree(const H2V_IGRAPH* graph);
+/// An empty tree, which the caller owns. It borrows the graph's `hierarchy`, or makes one if that is null.
+TRNVEK_EXPORT ZORD::IINSTANCE_TREE* zord_create_instance_tree(const H2V_IGRAPH* graph,
+                                                              const UTIL::IHIERARCHY* hierarchy = nullptr);

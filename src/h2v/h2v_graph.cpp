@@ -1,6 +1,7 @@
 #include "h2v/h2v_graph.h"
 
 #include "h2v/h2v_fan_population.h"
+#include "h2v/h2v_hierarchy.h"
 #include "util/util_maps.h"
 #include "util/util_symbol.h"
 
@@ -30,15 +31,16 @@ H2V_IGRAPH* H2V_GRAPH::create_hybrid_graph(const H2V_IGRAPH*, const H2V_IMODULE_
 }
 
 UTIL::IHIERARCHY::IMODULES* H2V_GRAPH::create_hierarchy() const {
-    TRN_FAIL("Feature not supported!");
+    return h2v_create_hierarchy(this).release();
 }
 
-UTIL::IHIERARCHY::IMODULES* H2V_GRAPH::create_hybrid_hierarchy(const H2V_IGRAPH*, const H2V_IMODULE_MATCH*) const {
-    TRN_FAIL("Feature not supported!");
+UTIL::IHIERARCHY::IMODULES* H2V_GRAPH::create_hybrid_hierarchy(const H2V_IGRAPH* other,
+                                                               const H2V_IMODULE_MATCH* match) const {
+    return h2v_create_hybrid_hierarchy(this, other, match).release();
 }
 
 H2V_IGRAPH::IHPATH* H2V_GRAPH::create_hpath() const {
-    TRN_FAIL("Feature not supported!");
+    return new H2V::HPATH;
 }
 
 void H2V_GRAPH::populate_fanin_fanout(H2V_IANNSS* annotations) {
