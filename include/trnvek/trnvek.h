@@ -5,10 +5,15 @@
 #include <trnvek/h2v_annotations.h>
 #include <trnvek/h2v_graph.h>
 #include <trnvek/util_edgecache.h>
+#include <trnvek/util_error_message.h>
 #include <trnvek/util_gid.h>
 #include <trnvek/util_hierarchy.h>
+#include <trnvek/util_mux_descriptions.h>
+#include <trnvek/util_portmaps.h>
 #include <trnvek/util_streams.h>
 #include <trnvek/util_symbol.h>
+#include <trnvek/util_tlblocks.h>
 #include <trnvek/vek_location.h>
 #include <trnvek/vek_routing_graph.h>
+#include <trnvek/vek_translate.h>
 #include <trnvek/zord_instance_tree.h>
