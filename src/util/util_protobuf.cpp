@@ -10,24 +10,10 @@ namespace {
 
 namespace io = google::protobuf::io;
 using google::protobuf::TextFormat;
+using UTIL::LARGE_RECORD_BYTES;
+using UTIL::MAX_RECORD_BYTES;
 
-constexpr size_t MAX_RECORD_BYTES = 0x1FF00000;
-constexpr size_t LARGE_RECORD_BYTES = 524288000;
 constexpr int BUFFER_BYTES = 64 * 1024;
-
-bool is_binary(int format) {
-    TRN_CHECK_TEXT(format == UTIL::ISERIALIZABLE::PB_BIN || format == UTIL::ISERIALIZABLE::PB_TXT, "Unknown Format");
-    return format == UTIL::ISERIALIZABLE::PB_BIN;
-}
-
-bool merge_binary(absl::string_view bytes, UTIL::MESSAGE* message) {
-    if (bytes.size() > MAX_RECORD_BYTES) return false;
-    if (bytes.size() > LARGE_RECORD_BYTES) {
-        TRN_WARN("A record of %u bytes is close to the limit of %u", bytes.size(), MAX_RECORD_BYTES);
-    }
-    io::CodedInputStream coded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
-    return message->MergePartialFromCodedStream(&coded) && coded.ConsumedEntireMessage();
-}
 
 bool parse_text(absl::string_view bytes, UTIL::MESSAGE* message) {
     io::ArrayInputStream text(bytes.data(), static_cast<int>(bytes.size()));
@@ -35,6 +21,20 @@ bool parse_text(absl::string_view bytes, UTIL::MESSAGE* message) {
 }
 
 }  // namespace
+
+bool util_is_binary(int format) {
+    TRN_CHECK_TEXT(format == UTIL::ISERIALIZABLE::PB_BIN || format == UTIL::ISERIALIZABLE::PB_TXT, "Unknown Format");
+    return format == UTIL::ISERIALIZABLE::PB_BIN;
+}
+
+bool util_merge_binary(absl::string_view bytes, UTIL::MESSAGE* message) {
+    if (bytes.size() > MAX_RECORD_BYTES) return false;
+    if (bytes.size() > LARGE_RECORD_BYTES) {
+        TRN_WARN("A record of %u bytes is close to the limit of %u", bytes.size(), MAX_RECORD_BYTES);
+    }
+    io::CodedInputStream coded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    return message->MergePartialFromCodedStream(&coded) && coded.ConsumedEntireMessage();
+}
 
 bool util_read_records(std::istream& in, absl::FunctionRef<bool(UTIL::RECORD_INPUT*)> read) {
     io::IstreamInputStream input(&in, BUFFER_BYTES);
@@ -79,7 +79,7 @@ bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output) {
 }
 
 bool util_read_delimited(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message) {
-    return util_read_record(input, [&](absl::string_view bytes) { return merge_binary(bytes, message); });
+    return util_read_record(input, [&](absl::string_view bytes) { return util_merge_binary(bytes, message); });
 }
 
 bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output) {
@@ -93,12 +93,12 @@ bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* out
 }
 
 bool util_read_message(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message, int format) {
-    if (is_binary(format)) return util_read_delimited(input, message);
+    if (util_is_binary(format)) return util_read_delimited(input, message);
     return util_read_record(input, [&](absl::string_view bytes) { return parse_text(bytes, message); });
 }
 
 bool util_write_message(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output, int format) {
-    if (is_binary(format)) return util_write_delimited(message, output);
+    if (util_is_binary(format)) return util_write_delimited(message, output);
     std::string text;
     return TextFormat::PrintToString(message, &text) && util_write_record(text, output);
 }

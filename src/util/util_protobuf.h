@@ -20,7 +20,13 @@ using MESSAGE = google::protobuf::Message;
 using RECORD_INPUT = google::protobuf::io::ZeroCopyInputStream;
 using RECORD_OUTPUT = google::protobuf::io::ZeroCopyOutputStream;
 
+/// A binary record may not exceed the first, and reading one beyond the second gives a warning.
+constexpr size_t MAX_RECORD_BYTES = 0x1FF00000;
+constexpr size_t LARGE_RECORD_BYTES = 524288000;
+
 }  // namespace UTIL
+
+bool util_is_binary(int format);
 
 /// Runs `read` on the stream's records. The buffer reads ahead, so objects that follow each other share one call.
 bool util_read_records(std::istream& in, absl::FunctionRef<bool(UTIL::RECORD_INPUT*)> read);
@@ -42,3 +48,6 @@ bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* out
 /// The framing alone: hands the bytes of the next record to `parse`, which must not keep them.
 bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse);
 bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output);
+
+/// Parses the bytes of one binary record, as `util_read_delimited` does.
+bool util_merge_binary(absl::string_view bytes, UTIL::MESSAGE* message);

@@ -1,0 +1,291 @@
+#include "util/util_edgecache.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include <trnvek/pb/edgecache.pb.h>
+
+#include "util/util_error.h"
+#include "util/util_hierarchy_path.h"
+#include "util/util_indent.h"
+#include "util/util_row_records.h"
+
+namespace UTIL {
+namespace {
+
+using PB_HEADER = ::PB::UTIL::EDGECACHE;
+using PB_GRAPH = ::PB::UTIL::EC_GRAPH;
+using PB_NODE = ::PB::UTIL::EC_NODE;
+using PB_EDGE = ::PB::UTIL::EC_EDGE;
+
+// An edge between two nodes, which are given by some dense numbering.
+struct NUMBERED_EDGE {
+    uint32_t m_src;
+    uint32_t m_dst;
+    uint16_t m_ipath_index;
+    uint16_t m_mux_index;
+};
+
+// Gives `nodes` an entry for each subnode, in ascending order, and returns the edges in terms of its indexes.
+std::vector<NUMBERED_EDGE> number_nodes(const IEDGECACHE::IFEDGES& fedges, std::vector<EC_NODE>& nodes) {
+    NODE_TABLE<uint32_t> arrivals;
+    const auto get_arrival = [&](NODE subnode) {
+        return arrivals.find_or_add(subnode, static_cast<uint32_t>(arrivals.size()));
+    };
+    std::vector<NUMBERED_EDGE> edges(fedges.get_n_fedges());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const EC_FEDGE& fedge = fedges.get_fedge(static_cast<int>(i));
+        edges[i] = {get_arrival(fedge.m_src), get_arrival(fedge.m_dst), fedge.m_ipath_index, fedge.m_mux_index};
+    }
+
+    std::vector<uint32_t> arrival_to_index(arrivals.size());
+    nodes.reserve(arrivals.size());
+    arrivals.for_each([&](NODE subnode, uint32_t arrival) {
+        arrival_to_index[arrival] = static_cast<uint32_t>(nodes.size());
+        nodes.emplace_back().m_subnode = subnode;
+    });
+    for (NUMBERED_EDGE& edge : edges) {
+        edge.m_src = arrival_to_index[edge.m_src];
+        edge.m_dst = arrival_to_index[edge.m_dst];
+    }
+    return edges;
+}
+
+EC_GRAPH build_graph(const IEDGECACHE::IFEDGES& fedges) {
+    EC_GRAPH graph;
+    const std::vector<NUMBERED_EDGE> edges = number_nodes(fedges, graph.m_nodes);
+    for (const NUMBERED_EDGE& fedge : edges) {
+        EC_NODE& node = graph.m_nodes[fedge.m_dst];
+        ++node.m_edge_count;
+        if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = fedge.m_mux_index;
+        TRN_CHECK(node.m_mux_index == fedge.m_mux_index);
+    }
+
+    // Each run is filled from its end, with the edges in reverse, which leaves the node's index at its start.
+    uint32_t run_end = 0;
+    for (EC_NODE& node : graph.m_nodes) {
+        run_end += node.m_edge_count;
+        node.m_edge_index = run_end;
+    }
+    graph.m_edges.resize(edges.size());
+    std::for_each(edges.rbegin(), edges.rend(), [&](const NUMBERED_EDGE& edge) {
+        graph.m_edges[--graph.m_nodes[edge.m_dst].m_edge_index] = {edge.m_ipath_index, edge.m_src};
+    });
+    return graph;
+}
+
+bool points_inside_itself(const EC_GRAPH& graph) {
+    const auto has_its_edges = [&](const EC_NODE& node) {
+        return uint64_t{node.m_edge_index} + node.m_edge_count <= graph.m_edges.size();
+    };
+    const auto has_its_source = [&](const EC_EDGE& edge) { return edge.m_src_index < graph.m_nodes.size(); };
+    return std::all_of(graph.m_nodes.begin(), graph.m_nodes.end(), has_its_edges) &&
+           std::all_of(graph.m_edges.begin(), graph.m_edges.end(), has_its_source);
+}
+
+EC_GRAPH read_graph(RECORD_INPUT* input, int format) {
+    EC_GRAPH graph;
+    const bool has_record = read_rows(input, PB_GRAPH::default_instance(), format, [&](const ROW& row) {
+        const auto get16 = [&](int field) { return static_cast<uint16_t>(row.m_values[field]); };
+        const auto get32 = [&](int field) { return static_cast<uint32_t>(row.m_values[field]); };
+        if (row.m_list == PB_GRAPH::kNodesFieldNumber) {
+            graph.m_nodes.push_back({get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
+                                     get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)});
+        } else {
+            graph.m_edges.push_back({get16(PB_EDGE::kIpathIndexFieldNumber), get32(PB_EDGE::kSrcIndexFieldNumber)});
+        }
+    });
+    TRN_CHECK_TEXT(has_record && points_inside_itself(graph), "Error reading pb_graph");
+    return graph;
+}
+
+uint32_t sign_extend(uint16_t index) {
+    return static_cast<uint32_t>(static_cast<int16_t>(index));
+}
+
+bool write_graph(ROW_WRITER& writer, const EC_GRAPH& graph) {
+    for (const EC_NODE& node : graph.m_nodes) {
+        writer.add(PB_GRAPH::kNodesFieldNumber, {static_cast<uint32_t>(node.m_subnode), sign_extend(node.m_mux_index),
+                                                 node.m_edge_index, node.m_edge_count});
+    }
+    for (const EC_EDGE& edge : graph.m_edges) {
+        writer.add(PB_GRAPH::kEdgesFieldNumber, {sign_extend(edge.m_ipath_index), edge.m_src_index});
+    }
+    return writer.end_record();
+}
+
+template <class ELEMENT>
+void print_elements(std::ostream& out, const char* label, const std::vector<ELEMENT>& elements) {
+    out << label << " = \n";
+    for (size_t i = 0; i < elements.size(); ++i) out << '[' << i << "] = " << elements[i] << '\n';
+}
+
+}  // namespace
+
+EC_FEDGE::const_iterator::const_iterator(const EC_GRAPH& graph, size_t node_index)
+    : m_graph(&graph), m_node_index(node_index) {
+    skip_finished_nodes();
+}
+
+void EC_FEDGE::const_iterator::skip_finished_nodes() {
+    while (m_node_index < m_graph->m_nodes.size() && m_position == m_graph->m_nodes[m_node_index].m_edge_count) {
+        ++m_node_index;
+        m_position = 0;
+    }
+}
+
+EC_FEDGE EC_FEDGE::const_iterator::operator*() const {
+    const EC_NODE& node = m_graph->m_nodes[m_node_index];
+    const EC_EDGE& edge = m_graph->m_edges[node.m_edge_index + m_position];
+    return {m_graph->m_nodes[edge.m_src_index].m_subnode, node.m_subnode, edge.m_ipath_index, node.m_mux_index};
+}
+
+EC_FEDGE::const_iterator& EC_FEDGE::const_iterator::operator++() {
+    ++m_position;
+    skip_finished_nodes();
+    return *this;
+}
+
+bool EC_FEDGE::const_iterator::operator!=(const const_iterator& other) const {
+    return m_node_index != other.m_node_index || m_position != other.m_position;
+}
+
+bool EC_FGRAPH::find_edge(EC_FEDGE& edge) const {
+    const auto& [nodes, edges] = m_graph;
+    if (m_node_index.size() == 0) {
+        for (uint32_t i = 0; i < nodes.size(); ++i) m_node_index.find_or_add(nodes[i].m_subnode, i);
+    }
+    const uint32_t* src_index = m_node_index.find(edge.m_src);
+    const uint32_t* dst_index = m_node_index.find(edge.m_dst);
+    if (src_index == nullptr || dst_index == nullptr) return false;
+
+    const EC_NODE& node = nodes[*dst_index];
+    const auto first = edges.begin() + node.m_edge_index;
+    const auto last = first + node.m_edge_count;
+    const auto found = std::find_if(first, last, [&](const EC_EDGE& other) { return other.m_src_index == *src_index; });
+    if (found == last) return false;
+    edge.m_ipath_index = found->m_ipath_index;
+    edge.m_mux_index = node.m_mux_index;
+    return true;
+}
+
+bool EDGECACHE_BUILDER::add_module(MODULE_INDEX module, const IFEDGES& fedges) {
+    if (m_graphs.count(module) != 0) return false;
+    m_graphs.emplace(module, build_graph(fedges));
+    return true;
+}
+
+bool EDGECACHE_BUILDER::find_edge(EC_FEDGE& edge, MODULE_INDEX module) const {
+    const auto found = m_graphs.find(module);
+    return found != m_graphs.end() && found->second.find_edge(edge);
+}
+
+bool EDGECACHE_BUILDER::read(std::istream& in, int format) {
+    return util_read_records(in, [&](RECORD_INPUT* input) { return read(input, format); });
+}
+
+bool EDGECACHE_BUILDER::read(RECORD_INPUT* input, int format) {
+    const auto exists = [&](MODULE_INDEX module) {
+        return m_hierarchy == nullptr || int64_t{module} < m_hierarchy->get_modules()->get_n_modules();
+    };
+    PB_HEADER header;
+    const bool has_header = util_read_message(input, &header, format);
+    TRN_CHECK_TEXT(has_header && std::all_of(header.modules().begin(), header.modules().end(), exists),
+                   "Error reading pb_edgecache");
+    for (const MODULE_INDEX module : header.modules()) {
+        m_graphs.insert_or_assign(module, EC_FGRAPH(read_graph(input, format)));
+    }
+    return true;
+}
+
+bool EDGECACHE_BUILDER::write(std::ostream& out, int format) {
+    PB_HEADER header;
+    for (const auto& [module, graph] : m_graphs) header.add_modules(module);
+    return util_write_records(out, [&](RECORD_OUTPUT* output) {
+        ROW_WRITER writer(output, PB_GRAPH::default_instance(), format);
+        const auto write_module = [&](const auto& entry) { return write_graph(writer, entry.second.get_graph()); };
+        return util_write_message(header, output, format) &&
+               std::all_of(m_graphs.begin(), m_graphs.end(), write_module);
+    });
+}
+
+SYM EDGECACHE_BUILDER::get_module_name(MODULE_INDEX module) const {
+    TRN_CHECK_NOT_NULL(m_hierarchy);
+    return m_hierarchy->get_modules()->get_module(static_cast<int>(module)).get_name();
+}
+
+void EDGECACHE_BUILDER::print(std::ostream& out) const {
+    const int mode = util_get_print_mode(out);
+    if (mode == PRINT_STATISTICS) return print_statistics(out);
+    out << "IEDGECACHE (" << m_graphs.size() << ')';
+    if (mode < PRINT_DETAILED) return;
+
+    const BLOCK block(out);
+    for (const auto& [module, graph] : m_graphs) {
+        print_graph(out << '[' << module << "] = ", module, graph);
+        out << '\n';
+    }
+}
+
+void EDGECACHE_BUILDER::print_statistics(std::ostream& out) const {
+    size_t n_nodes = 0;
+    size_t n_edges = 0;
+    for (const auto& [module, graph] : m_graphs) {
+        n_nodes += graph.get_graph().m_nodes.size();
+        n_edges += graph.get_graph().m_edges.size();
+    }
+    const BLOCK block(out, "IEDGECACHE_STATISTICS (n_nodes = ", n_nodes, ", n_edges = ", n_edges, ") ");
+    for (const auto& [module, graph] : m_graphs) {
+        const auto& [nodes, edges] = graph.get_graph();
+        out << " [" << module << "] = " << get_module_name(module) << " (nodes = " << nodes.size()
+            << ", edges = " << edges.size() << ")\n";
+    }
+}
+
+void EDGECACHE_BUILDER::print_graph(std::ostream& out, MODULE_INDEX module, const EC_FGRAPH& graph) const {
+    out << "EC_FGRAPH {  " << get_module_name(module) << ' ';
+    if (util_get_print_mode(out) == PRINT_DETAILED) {
+        out << '(' << graph.get_graph().m_edges.size() << ")}";
+        return;
+    }
+    out << util_indent << '\n';
+    for (const EC_FEDGE edge : graph) {
+        out << '[' << edge.m_src << ':' << path_to(*m_hierarchy, edge.m_src, module) << "->" << edge.m_dst << ':'
+            << path_to(*m_hierarchy, edge.m_dst, module) << "]\n";
+    }
+    out << util_unindent << '}';
+}
+
+std::ostream& operator<<(std::ostream& out, const IEDGECACHE& cache) {
+    dynamic_cast<const EDGECACHE_BUILDER&>(cache).print(out);
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const EC_FEDGE::const_iterator& cursor) {
+    const INDENT indent(out);
+    out << "EC_FEDGE::const iterator { = \n" << util_indent;
+    out << "m_node_index = " << cursor.m_node_index << "\nm_edge_count = " << cursor.m_position << '\n';
+    return out << util_unindent << '}';
+}
+
+std::ostream& operator<<(std::ostream& out, const EC_NODE& node) {
+    return out << "EC_NODE { m_subnode = " << node.m_subnode << " m_mux_index = " << node.m_mux_index
+               << " m_edge_index = " << node.m_edge_index << " m_edge_count = " << node.m_edge_count << " }";
+}
+
+std::ostream& operator<<(std::ostream& out, const EC_EDGE& edge) {
+    return out << "(p" << edge.m_ipath_index << " s" << edge.m_src_index << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, const EC_GRAPH& graph) {
+    const BLOCK block(out, "EC_GRAPH ");
+    print_elements(out, "m_nodes", graph.m_nodes);
+    print_elements(out, "m_edges", graph.m_edges);
+    return out;
+}
+
+}  // namespace UTIL
+
+std::unique_ptr<UTIL::EDGECACHE_BUILDER> util_create_edgecache_builder() {
+    return std::make_unique<UTIL::EDGECACHE_BUILDER>();
+}

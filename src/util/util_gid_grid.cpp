@@ -1,0 +1,35 @@
+#include "util/util_gid_grid.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "util/util_error.h"
+
+namespace UTIL {
+namespace {
+
+constexpr uint32_t MAX_DIMENSION = 65536;
+constexpr uint64_t MAX_CELLS = uint64_t{1} << 30;
+
+}  // namespace
+
+bool GID_GRID::fits_gid() const {
+    return std::max({m_nx, m_ny, m_nz}) <= MAX_DIMENSION && uint64_t{m_nx} * m_ny * m_nz <= MAX_CELLS;
+}
+
+void GID_GRID::check_fits_gid() const {
+    if (!fits_gid()) TRN_FAIL("A grid of %u x %u x %u cells is too large for a GID", m_nx, m_ny, m_nz);
+}
+
+uint32_t GID_GRID::get_xyz_index(uint32_t x, uint32_t y, uint32_t z) const {
+    if (x >= m_nx || y >= m_ny || z >= m_nz) throw std::out_of_range("cell outside the GID grid");
+    return (x * m_ny + y) * m_nz + z;
+}
+
+GID_GRID::CELL GID_GRID::get_cell(uint32_t xyz_index) const {
+    if (xyz_index >= get_n_cells()) throw std::out_of_range("cell index outside the GID grid");
+    const uint32_t xy_index = xyz_index / m_nz;
+    return {xy_index / m_ny, xy_index % m_ny, xyz_index % m_nz};
+}
+
+}  // namespace UTIL

@@ -1,0 +1,354 @@
+#include "util/util_nodemap64.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include <trnvek/pb/nodemap.pb.h>
+
+#include "util/util_aliases.h"
+#include "util/util_error.h"
+#include "util/util_gid_builder.h"
+#include "util/util_gid_packing.h"
+#include "util/util_hierarchy_path.h"
+#include "util/util_indent.h"
+#include "util/util_maps.h"
+#include "util/util_node_table.h"
+#include "util/util_row_records.h"
+
+namespace UTIL {
+namespace {
+
+using PB_HEADER = ::PB::UTIL::NODEMAP64;
+using PB_CELL = ::PB::UTIL::KEY_NODES64;
+using PB_CNODE = ::PB::UTIL::KEY_NODE64;
+
+constexpr uint32_t UNSET = UINT32_MAX;
+constexpr size_t DETAILED_PRINT_NODES = 34;
+
+struct ADDED_NODE {
+    uint64_t m_key;
+    NODE m_node;
+};
+
+struct CNODE {
+    uint64_t m_key;
+    NODE m_cached;
+    NODE m_driver;
+};
+
+// By ascending key. The first entry of a key is what its GID names, and the only one that is stored. Any further ones
+// give the same GID to more nodes: those that were added with it later, and the other drivers of a net.
+using CELL = std::vector<CNODE>;
+
+const auto has_lower_key = [](const auto& a, const auto& b) { return a.m_key < b.m_key; };
+const auto has_same_key = [](const CNODE& a, const CNODE& b) { return a.m_key == b.m_key; };
+
+template <class VISIT>
+void for_each_gid(const CELL& cell, VISIT visit) {
+    for (size_t i = 0; i < cell.size(); ++i) {
+        if (i == 0 || !has_same_key(cell[i - 1], cell[i])) visit(cell[i]);
+    }
+}
+
+// Finds the drivers of nodes, which must come by ascending GID.
+class DRIVER_FINDER {
+public:
+    /// Without aliases every node is its own driver.
+    explicit DRIVER_FINDER(const IALIASES* aliases) : m_aliases(aliases) {}
+
+    void append(CELL& cell, const ADDED_NODE& added) {
+        const auto [key, node] = added;
+        const NODE driver = m_aliases != nullptr ? m_aliases->get_driver(node) : INVALID_NODE;
+        cell.push_back({key, node, driver != INVALID_NODE ? driver : node});
+        if (driver == INVALID_NODE || !m_aliases->is_multiply_driven(node)) return;
+
+        // No driver has a use for a GID of its net but the lowest and its own.
+        const bool is_lowest = m_seen_nets.insert(driver).second;
+        for (const NODE other : m_aliases->get_drivers(node)) {
+            if (other != driver && (is_lowest || other == node)) cell.push_back({key, node, other});
+        }
+    }
+
+private:
+    const IALIASES* m_aliases;
+    // By their first driver.
+    absl::flat_hash_set<NODE> m_seen_nets;
+};
+
+class NODEMAP64 final : public INODEMAP_BUILDER {
+public:
+    const IHIERARCHY* get_hierarchy() const override { return m_hierarchy; }
+    uint32_t get_nx() const override { return m_grid.m_nx; }
+    uint32_t get_ny() const override { return m_grid.m_ny; }
+    uint32_t get_nz() const override { return m_grid.m_nz; }
+
+    GID64 get_gid(NODE node) const override;
+    NODE get_node(GID64 gid) const override;
+    bool get_nodes(NODE* cached_node, NODE* driver_node, GID64 gid) const override;
+
+    void set_dimensions(uint32_t nx, uint32_t ny, uint32_t nz) override;
+    void set_gid_builder(const IGID_BUILDER* gid_builder) override;
+    void set_hierarchy(const IHIERARCHY* hierarchy) override;
+    void add(GID64 gid, NODE node) override;
+    void apply_aliases(const IALIASES& aliases) override;
+    void seal() override;
+
+    bool read(RECORD_INPUT* input, int format) override;
+    bool read(std::istream& in, int format) override;
+    bool write(std::ostream& out, int format) override;
+
+    void print(std::ostream& out) const;
+
+private:
+    void check_no_dimensions() const { TRN_CHECK_TEXT(m_grid.m_nx == UNSET, "m_nx == (uint32_t) -1"); }
+    void check_decodes(GID64 gid) const;
+    void fill_cells(const IALIASES* aliases);
+    void read_cell(RECORD_INPUT* input, int format, CELL& cell) const;
+    bool write_cells(RECORD_OUTPUT* output, int format) const;
+    const NODE_TABLE<GID64>& get_node_to_gid() const;
+
+    void print_node(std::ostream& out, NODE node) const { out << node << ':' << path_to(*m_hierarchy, node); }
+    void print_node_to_gid(std::ostream& out, size_t max_lines) const;
+    void print_cells(std::ostream& out) const;
+
+    const IHIERARCHY* m_hierarchy = nullptr;
+    const IGID_BUILDER* m_gid_builder = nullptr;
+    std::unique_ptr<IGID_CONVERTER> m_gid_converter;
+    GID_GRID m_grid{UNSET, UNSET, UNSET};
+
+    // Both maps go by xyz index and leave out the empty cells. Nodes wait in the first until their drivers are known.
+    absl::flat_hash_map<uint32_t, std::vector<ADDED_NODE>> m_added;
+    absl::flat_hash_map<uint32_t, CELL> m_cells;
+    NODE_SET m_added_nodes;
+    bool m_aliases_applied = false;
+    bool m_seal = false;
+
+    // Built on first use: neither writing the map nor splitting edges needs it.
+    mutable std::optional<NODE_TABLE<GID64>> m_node_to_gid;
+};
+
+void NODEMAP64::set_dimensions(uint32_t nx, uint32_t ny, uint32_t nz) {
+    check_no_dimensions();
+    m_grid = {nx, ny, nz};
+    m_grid.check_fits_gid();
+}
+
+void NODEMAP64::set_gid_builder(const IGID_BUILDER* gid_builder) {
+    TRN_CHECK_NOT_NULL(gid_builder);
+    m_gid_builder = gid_builder;
+    m_gid_converter.reset(gid_builder->create_converter());
+}
+
+void NODEMAP64::set_hierarchy(const IHIERARCHY* hierarchy) {
+    TRN_CHECK_NULL(m_hierarchy);
+    m_hierarchy = hierarchy;
+}
+
+void NODEMAP64::check_decodes(GID64 gid) const {
+    TRN_CHECK_NOT_NULL(m_gid_converter);
+    m_gid_converter->decode_gid64(gid.get_value());
+}
+
+void NODEMAP64::add(GID64 gid, NODE node) {
+    TRN_CHECK(!m_seal);
+    TRN_CHECK(!m_aliases_applied);
+    check_decodes(gid);
+    TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
+    const bool is_new = m_added_nodes.insert(node);
+    TRN_CHECK_TEXT(is_new, "p.second");
+    m_added[GID64_BITS::get_xyz_index(gid.get_value())].push_back({GID64_BITS::get_key(gid.get_value()), node});
+}
+
+void NODEMAP64::apply_aliases(const IALIASES& aliases) {
+    TRN_CHECK(!m_seal);
+    TRN_CHECK(!m_aliases_applied);
+    fill_cells(&aliases);
+    m_aliases_applied = true;
+}
+
+void NODEMAP64::seal() {
+    TRN_CHECK(!m_seal);
+    if (!m_aliases_applied) fill_cells(nullptr);
+    m_seal = true;
+}
+
+void NODEMAP64::fill_cells(const IALIASES* aliases) {
+    m_added_nodes = {};
+    DRIVER_FINDER finder(aliases);
+    for (const uint32_t xyz_index : sorted_keys(m_added)) {
+        // Moved out, so that the cells that follow can reuse its memory.
+        std::vector<ADDED_NODE> nodes = std::move(m_added.at(xyz_index));
+        std::stable_sort(nodes.begin(), nodes.end(), has_lower_key);
+        CELL& cell = m_cells[xyz_index];
+        cell.reserve(nodes.size());
+        for (const ADDED_NODE& added : nodes) finder.append(cell, added);
+    }
+    m_added.clear();
+}
+
+const NODE_TABLE<GID64>& NODEMAP64::get_node_to_gid() const {
+    TRN_CHECK(m_seal);
+    if (m_node_to_gid) return *m_node_to_gid;
+
+    NODE_TABLE<GID64> node_to_gid;
+    const std::vector<uint32_t> xyz_indexes = sorted_keys(m_cells);
+    // The first GID that a driver gets stays, so its own goes ahead of those of its aliases.
+    for (const bool own_gids : {true, false}) {
+        for (const uint32_t xyz_index : xyz_indexes) {
+            for (const auto& [key, cached, driver] : m_cells.at(xyz_index)) {
+                if ((cached == driver) != own_gids) continue;
+                node_to_gid.find_or_add(driver, GID64(GID64_BITS::compose(xyz_index, key)));
+            }
+        }
+    }
+    return m_node_to_gid.emplace(std::move(node_to_gid));
+}
+
+GID64 NODEMAP64::get_gid(NODE node) const {
+    const GID64* gid = get_node_to_gid().find(node);
+    return gid != nullptr ? *gid : GID64();
+}
+
+NODE NODEMAP64::get_node(GID64 gid) const {
+    NODE cached_node = INVALID_NODE;
+    NODE driver_node = INVALID_NODE;
+    get_nodes(&cached_node, &driver_node, gid);
+    return driver_node;
+}
+
+bool NODEMAP64::get_nodes(NODE* cached_node, NODE* driver_node, GID64 gid) const {
+    TRN_CHECK(m_seal);
+    check_decodes(gid);
+    const auto found = m_cells.find(GID64_BITS::get_xyz_index(gid.get_value()));
+    if (found == m_cells.end()) return false;
+
+    const CELL& cell = found->second;
+    const CNODE wanted{GID64_BITS::get_key(gid.get_value()), INVALID_NODE, INVALID_NODE};
+    const auto cnode = std::lower_bound(cell.begin(), cell.end(), wanted, has_lower_key);
+    if (cnode == cell.end() || !has_same_key(*cnode, wanted)) return false;
+    *cached_node = cnode->m_cached;
+    *driver_node = cnode->m_driver;
+    return true;
+}
+
+bool NODEMAP64::read(std::istream& in, int format) {
+    return util_read_records(in, [&](RECORD_INPUT* input) { return read(input, format); });
+}
+
+bool NODEMAP64::read(RECORD_INPUT* input, int format) {
+    check_no_dimensions();
+    TRN_CHECK_NOT_NULL(m_gid_converter);
+    PB_HEADER header;
+    const bool has_header = util_read_message(input, &header, format);
+    m_grid = {header.nx(), header.ny(), header.nz()};
+    TRN_CHECK_TEXT(has_header && m_grid == m_gid_builder->get_grid(), "Error reading pb_nodemap");
+
+    CELL cell;
+    for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
+        read_cell(input, format, cell);
+        if (!cell.empty()) m_cells.emplace(xyz_index, cell);
+    }
+    seal();
+    return true;
+}
+
+void NODEMAP64::read_cell(RECORD_INPUT* input, int format, CELL& cell) const {
+    cell.clear();
+    const bool has_record = read_rows(input, PB_CELL::default_instance(), format, [&](const ROW& row) {
+        const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
+        const bool has_driver = row.m_present[PB_CNODE::kDriverNodeFieldNumber];
+        const NODE driver = has_driver ? row.m_values[PB_CNODE::kDriverNodeFieldNumber] : cached;
+        cell.push_back({row.m_values[PB_CNODE::kKeyFieldNumber], cached, driver});
+    });
+    TRN_CHECK_TEXT(has_record, "Error reading pb_key_nodes");
+    if (cell.empty()) return;
+
+    if (!std::is_sorted(cell.begin(), cell.end(), has_lower_key)) std::sort(cell.begin(), cell.end(), has_lower_key);
+    TRN_CHECK_TEXT(std::adjacent_find(cell.begin(), cell.end(), has_same_key) == cell.end(), "p.second");
+    check_gid_parts({{"k", cell.back().m_key, GID64_BITS::KEY_MASK}});
+}
+
+bool NODEMAP64::write(std::ostream& out, int format) {
+    TRN_CHECK_TEXT(m_grid.m_nx != UNSET, "m_nx != (uint32_t) -1");
+    TRN_CHECK(m_seal);
+    PB_HEADER header;
+    header.set_nx(m_grid.m_nx);
+    header.set_ny(m_grid.m_ny);
+    header.set_nz(m_grid.m_nz);
+    return util_write_records(out, [&](RECORD_OUTPUT* output) {
+        return util_write_message(header, output, format) && write_cells(output, format);
+    });
+}
+
+bool NODEMAP64::write_cells(RECORD_OUTPUT* output, int format) const {
+    ROW_WRITER writer(output, PB_CELL::default_instance(), format);
+    const auto add_row = [&](const CNODE& cnode) {
+        if (cnode.m_driver == cnode.m_cached) {
+            writer.add(PB_CELL::kKeyNodesFieldNumber, {cnode.m_key, cnode.m_cached});
+        } else {
+            writer.add(PB_CELL::kKeyNodesFieldNumber, {cnode.m_key, cnode.m_cached, cnode.m_driver});
+        }
+    };
+    for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
+        const auto found = m_cells.find(xyz_index);
+        if (found != m_cells.end()) for_each_gid(found->second, add_row);
+        if (!writer.end_record()) return false;
+    }
+    return true;
+}
+
+void NODEMAP64::print(std::ostream& out) const {
+    TRN_CHECK_TEXT(m_hierarchy != nullptr, "nodemap.m_hierarchy != NULL");
+    const int mode = util_get_print_mode(out);
+    const BLOCK block(out, mode == PRINT_STATISTICS ? "INODEMAP_STATISTICS " : "INODEMAP ");
+    out << "m_nx = " << m_grid.m_nx << "\nm_ny = " << m_grid.m_ny << "\nm_nz = " << m_grid.m_nz << '\n';
+    if (mode == PRINT_STATISTICS) return;
+
+    out << "m_node_to_gid = (" << get_node_to_gid().size() << ')';
+    if (mode >= PRINT_DETAILED) print_node_to_gid(out, mode == PRINT_DETAILED ? DETAILED_PRINT_NODES : SIZE_MAX);
+    out << "m_xyz_to_cnode_index = ";
+    if (mode >= PRINT_DETAILED) print_cells(out);
+}
+
+void NODEMAP64::print_node_to_gid(std::ostream& out, size_t max_lines) const {
+    absl::flat_hash_map<uint64_t, size_t> n_nodes_by_gid;
+    get_node_to_gid().for_each([&](NODE, GID64 gid) { ++n_nodes_by_gid[gid.get_value()]; });
+
+    const LINE_BLOCK block(out);
+    size_t n_lines = 0;
+    get_node_to_gid().for_each([&](NODE node, GID64 gid) {
+        if (n_lines == max_lines) return;
+        print_node(out << '[', node);
+        out << "]->" << gid << (n_nodes_by_gid.at(gid.get_value()) > 1 ? "*\n" : "\n");
+        if (++n_lines == max_lines) out << "...\n";
+    });
+}
+
+void NODEMAP64::print_cells(std::ostream& out) const {
+    const BLOCK block(out);
+    for (const uint32_t xyz_index : sorted_keys(m_cells)) {
+        for_each_gid(m_cells.at(xyz_index), [&](const CNODE& cnode) {
+            print_node(out << "->[cached = ", cnode.m_cached);
+            print_node(out << "],[driver = ", cnode.m_driver);
+            out << "]\n";
+        });
+    }
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const INODEMAP& nodemap) {
+    dynamic_cast<const NODEMAP64&>(nodemap).print(out);
+    return out;
+}
+
+}  // namespace UTIL
+
+std::unique_ptr<UTIL::INODEMAP_BUILDER> util_create_nodemap64() {
+    return std::make_unique<UTIL::NODEMAP64>();
+}

@@ -1,0 +1,119 @@
+#include "util/util_row_records.h"
+
+#include <memory>
+
+#include <google/protobuf/io/coded_stream.h>
+
+#include "util/util_error.h"
+
+namespace UTIL {
+namespace {
+
+// In the wire format a field is a tag, which holds its number and one of these, and then its value.
+enum WIRE_TYPE { VARINT = 0, LENGTH_DELIMITED = 2 };
+constexpr int WIRE_TYPE_BITS = 3;
+
+// A varint has seven bits to a byte, the lowest first; the eighth says that more follow.
+constexpr int VARINT_BITS = 7;
+constexpr uint8_t VARINT_CONTINUES = 0x80;
+constexpr int MAX_VARINT_BYTES = 10;
+
+// A row's tag and its length, which are short enough for one byte each.
+constexpr size_t ROW_HEADER_BYTES = 2;
+constexpr size_t MAX_ROW_BYTES = ROW_HEADER_BYTES + ROW::MAX_FIELDS * (1 + MAX_VARINT_BYTES);
+
+uint8_t make_tag(int field, WIRE_TYPE wire_type) {
+    return static_cast<uint8_t>(field << WIRE_TYPE_BITS | wire_type);
+}
+
+// The field number in `tag`, or 0 unless it has that wire type and is at most `last_field`.
+int get_field(uint8_t tag, WIRE_TYPE wire_type, int last_field) {
+    const int field = tag >> WIRE_TYPE_BITS;
+    return field <= last_field && tag == make_tag(field, wire_type) ? field : 0;
+}
+
+bool read_varint(const uint8_t*& next, const uint8_t* end, uint64_t& result) {
+    uint64_t value = 0;
+    for (int shift = 0; shift < MAX_VARINT_BYTES * VARINT_BITS && next != end; shift += VARINT_BITS) {
+        const uint8_t byte = *next++;
+        value |= static_cast<uint64_t>(byte & ~VARINT_CONTINUES) << shift;
+        if (byte < VARINT_CONTINUES) {
+            result = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool read_plain_fields(const uint8_t* next, const uint8_t* end, ROW& row) {
+    while (next != end) {
+        const int field = get_field(*next++, VARINT, ROW::MAX_FIELDS);
+        if (field == 0 || !read_varint(next, end, row.m_values[field])) return false;
+        row.m_present[field] = true;
+    }
+    return true;
+}
+
+// Visits rows for as long as they have the plain form that protobuf writes, and returns what is left.
+absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(const ROW&)> visit) {
+    while (bytes.size() >= ROW_HEADER_BYTES) {
+        const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
+        ROW row;
+        row.m_list = get_field(start[0], LENGTH_DELIMITED, n_lists);
+        const size_t size = ROW_HEADER_BYTES + start[1];
+        if (row.m_list == 0 || size > MAX_ROW_BYTES || size > bytes.size()) break;
+        if (!read_plain_fields(start + ROW_HEADER_BYTES, start + size, row)) break;
+        visit(row);
+        bytes.remove_prefix(size);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, absl::FunctionRef<void(const ROW&)> visit) {
+    const int n_lists = type.GetDescriptor()->field_count();
+    // Text, and whatever binary is not plain, is left to protobuf to judge and to put into the plain form.
+    const auto visit_message = [&](absl::FunctionRef<bool(MESSAGE*)> parse) {
+        const std::unique_ptr<MESSAGE> message(type.New());
+        if (!parse(message.get())) return false;
+        message->DiscardUnknownFields();
+        return visit_plain_rows(message->SerializePartialAsString(), n_lists, visit).empty();
+    };
+    if (!util_is_binary(format)) {
+        return visit_message([&](MESSAGE* message) { return util_read_message(input, message, format); });
+    }
+    return util_read_record(input, [&](absl::string_view bytes) {
+        if (bytes.size() <= LARGE_RECORD_BYTES) bytes = visit_plain_rows(bytes, n_lists, visit);
+        return bytes.empty() || visit_message([&](MESSAGE* message) { return util_merge_binary(bytes, message); });
+    });
+}
+
+void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {
+    TRN_CHECK(values.size() <= ROW::MAX_FIELDS);
+    uint8_t row[MAX_ROW_BYTES];
+    uint8_t* end = row + ROW_HEADER_BYTES;
+    int field = 0;
+    for (const uint64_t value : values) {
+        *end++ = make_tag(++field, VARINT);
+        end = google::protobuf::io::CodedOutputStream::WriteVarint64ToArray(value, end);
+    }
+    const size_t size = end - row;
+    row[0] = make_tag(list, LENGTH_DELIMITED);
+    row[1] = static_cast<uint8_t>(size - ROW_HEADER_BYTES);
+    m_bytes.append(reinterpret_cast<const char*>(row), size);
+}
+
+bool ROW_WRITER::end_record() {
+    bool written = false;
+    if (util_is_binary(m_format)) {
+        written = m_bytes.size() <= MAX_RECORD_BYTES && util_write_record(m_bytes, m_output);
+    } else {
+        const std::unique_ptr<MESSAGE> message(m_type.New());
+        written = message->ParsePartialFromString(m_bytes) && util_write_message(*message, m_output, m_format);
+    }
+    m_bytes.clear();
+    return written;
+}
+
+}  // namespace UTIL

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include <absl/functional/function_ref.h>
+
+#include "util/util_protobuf.h"
+
+/// The bulk of a translate database lies in messages of one shape: every field is a list of rows, and a row is a
+/// message of a few unsigned numbers. These read and write such records without making an object of each row.
+/// Lists and a row's fields are numbered from 1 without gaps. `type` is any message of the record's type.
+
+namespace UTIL {
+
+struct ROW {
+    static constexpr int MAX_FIELDS = 4;
+
+    /// By field number; an absent field is 0. A field of 32 bits is the low half of its value.
+    std::array<uint64_t, MAX_FIELDS + 1> m_values{};
+    std::bitset<MAX_FIELDS + 1> m_present;
+    /// The field number of the list that the row belongs to.
+    int m_list = 0;
+};
+
+/// Visits the rows of the next record, those of each list in order. Accepts exactly what `util_read_message` does.
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, absl::FunctionRef<void(const ROW&)> visit);
+
+/// Gives the same bytes as `util_write_message`, provided that the lists are filled one after the other.
+class ROW_WRITER {
+public:
+    ROW_WRITER(RECORD_OUTPUT* output, const MESSAGE& type, int format)
+        : m_output(output), m_type(type), m_format(format) {}
+
+    /// Adds a row whose first fields have these values, and whose others are absent.
+    void add(int list, std::initializer_list<uint64_t> values);
+    /// Writes the rows that were added since the last call as one record.
+    bool end_record();
+
+private:
+    RECORD_OUTPUT* m_output;
+    const MESSAGE& m_type;
+    int m_format;
+    std::string m_bytes;
+};
+
+}  // namespace UTIL
