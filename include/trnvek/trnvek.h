@@ -3,6 +3,7 @@
 /// Everything that the library offers to a host.
 
 #include <trnvek/h2v_annotations.h>
+#include <trnvek/h2v_api.h>
 #include <trnvek/h2v_graph.h>
 #include <trnvek/util_edgecache.h>
 #include <trnvek/util_error_message.h>
