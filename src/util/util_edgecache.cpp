@@ -85,7 +85,10 @@ bool points_inside_itself(const EC_GRAPH& graph) {
 
 EC_GRAPH read_graph(RECORD_INPUT* input, int format) {
     EC_GRAPH graph;
-    const bool has_record = read_rows(input, PB_GRAPH::default_instance(), format, [&](const ROW& row) {
+    const auto expect = [&](int list, size_t n_rows) {
+        list == PB_GRAPH::kNodesFieldNumber ? graph.m_nodes.reserve(n_rows) : graph.m_edges.reserve(n_rows);
+    };
+    const auto add_row = [&](const ROW& row) {
         const auto get16 = [&](int field) { return static_cast<uint16_t>(row.m_values[field]); };
         const auto get32 = [&](int field) { return static_cast<uint32_t>(row.m_values[field]); };
         if (row.m_list == PB_GRAPH::kNodesFieldNumber) {
@@ -94,7 +97,8 @@ EC_GRAPH read_graph(RECORD_INPUT* input, int format) {
         } else {
             graph.m_edges.push_back({get16(PB_EDGE::kIpathIndexFieldNumber), get32(PB_EDGE::kSrcIndexFieldNumber)});
         }
-    });
+    };
+    const bool has_record = read_rows(input, PB_GRAPH::default_instance(), format, add_row, expect);
     TRN_CHECK_TEXT(has_record && points_inside_itself(graph), "Error reading pb_graph");
     return graph;
 }
@@ -104,6 +108,7 @@ uint32_t sign_extend(uint16_t index) {
 }
 
 bool write_graph(ROW_WRITER& writer, const EC_GRAPH& graph) {
+    writer.reserve(graph.m_nodes.size() + graph.m_edges.size());
     for (const EC_NODE& node : graph.m_nodes) {
         writer.add(PB_GRAPH::kNodesFieldNumber, {static_cast<uint32_t>(node.m_subnode), sign_extend(node.m_mux_index),
                                                  node.m_edge_index, node.m_edge_count});

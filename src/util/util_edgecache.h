@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <trnvek/util_edgecache.h>

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/numeric/bits.h>
 
 #include <trnvek/util_hierarchy.h>
 
@@ -43,47 +47,67 @@ public:
     const VALUE* find(NODE node) const {
         const auto found = m_pages.find(node / PAGE_NODES);
         if (found == m_pages.end()) return nullptr;
-        const PAGE& page = found->second;
-        return page.m_present[node % PAGE_NODES] ? &page.m_values[page.count_before(node)] : nullptr;
+        const PAGE& page = *found->second;
+        const size_t offset = node % PAGE_NODES;
+        return page.contains(offset) ? &page.m_values[page.count_before(offset)] : nullptr;
     }
     VALUE* find(NODE node) { return const_cast<VALUE*>(std::as_const(*this).find(node)); }
 
     /// The node's value, which is `value` unless it had one before.
     VALUE& find_or_add(NODE node, VALUE value) {
-        PAGE& page = m_pages[node / PAGE_NODES];
-        const size_t position = page.count_before(node);
-        if (!page.m_present[node % PAGE_NODES]) {
-            page.m_values.insert(page.m_values.begin() + position, value);
-            page.m_present[node % PAGE_NODES] = true;
-            ++m_size;
-        }
-        return page.m_values[position];
+        std::unique_ptr<PAGE>& page = m_pages[node / PAGE_NODES];
+        if (page == nullptr) page = std::make_unique<PAGE>();
+        const size_t offset = node % PAGE_NODES;
+        if (page->contains(offset)) return page->m_values[page->count_before(offset)];
+        ++m_size;
+        return page->insert(offset, value);
     }
 
     /// Calls `visit(node, value)` by ascending node.
     template <class VISIT>
     void for_each(VISIT visit) const {
         for (const NODE page_number : sorted_keys(m_pages)) {
-            const PAGE& page = m_pages.at(page_number);
+            const PAGE& page = *m_pages.at(page_number);
             auto value = page.m_values.begin();
-            for (size_t offset = 0; value != page.m_values.end(); ++offset) {
-                if (page.m_present[offset]) visit(page_number * PAGE_NODES + offset, *value++);
+            for (size_t word = 0; word < PAGE_WORDS; ++word) {
+                const NODE first_node = page_number * PAGE_NODES + word * WORD_BITS;
+                for (uint64_t bits = page.m_present[word]; bits != 0; bits &= bits - 1) {
+                    visit(first_node + absl::countr_zero(bits), *value++);
+                }
             }
         }
     }
 
 private:
-    static constexpr size_t PAGE_NODES = 256;
+    static constexpr size_t WORD_BITS = 64;
+    static constexpr size_t PAGE_WORDS = 16;
+    static constexpr size_t PAGE_NODES = PAGE_WORDS * WORD_BITS;
 
     struct PAGE {
-        size_t count_before(NODE node) const { return (m_present << (PAGE_NODES - node % PAGE_NODES)).count(); }
+        static uint64_t get_bit(size_t offset) { return uint64_t{1} << offset % WORD_BITS; }
 
-        std::bitset<PAGE_NODES> m_present;
-        // Those of the nodes that are present, in their order.
+        bool contains(size_t offset) const { return (m_present[offset / WORD_BITS] & get_bit(offset)) != 0; }
+
+        size_t count_before(size_t offset) const {
+            const size_t word = offset / WORD_BITS;
+            return m_n_before_word[word] + absl::popcount(m_present[word] & (get_bit(offset) - 1));
+        }
+
+        VALUE& insert(size_t offset, VALUE value) {
+            const auto word = static_cast<uint16_t>(offset / WORD_BITS);
+            m_present[word] |= get_bit(offset);
+            // Over all words, because a loop of fixed length needs no branch.
+            for (uint16_t other = 0; other < PAGE_WORDS; ++other) m_n_before_word[other] += other > word;
+            return *m_values.insert(m_values.begin() + count_before(offset), value);
+        }
+
+        // A bit for each node, and the values of those that are present, in their order.
+        std::array<uint64_t, PAGE_WORDS> m_present{};
+        std::array<uint16_t, PAGE_WORDS> m_n_before_word{};
         std::vector<VALUE> m_values;
     };
 
-    absl::flat_hash_map<NODE, PAGE> m_pages;
+    absl::flat_hash_map<NODE, std::unique_ptr<PAGE>> m_pages;
     size_t m_size = 0;
 };
 

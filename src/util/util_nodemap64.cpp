@@ -55,10 +55,28 @@ void for_each_gid(const CELL& cell, VISIT visit) {
     }
 }
 
+CELL read_cell(RECORD_INPUT* input, int format) {
+    CELL cell;
+    const auto expect = [&](int, size_t n_rows) { cell.reserve(n_rows); };
+    const auto add_row = [&](const ROW& row) {
+        const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
+        const bool has_driver = row.m_present[PB_CNODE::kDriverNodeFieldNumber];
+        const NODE driver = has_driver ? row.m_values[PB_CNODE::kDriverNodeFieldNumber] : cached;
+        cell.push_back({row.m_values[PB_CNODE::kKeyFieldNumber], cached, driver});
+    };
+    const bool has_record = read_rows(input, PB_CELL::default_instance(), format, add_row, expect);
+    TRN_CHECK_TEXT(has_record, "Error reading pb_key_nodes");
+
+    if (!std::is_sorted(cell.begin(), cell.end(), has_lower_key)) std::sort(cell.begin(), cell.end(), has_lower_key);
+    TRN_CHECK_TEXT(std::adjacent_find(cell.begin(), cell.end(), has_same_key) == cell.end(), "p.second");
+    if (!cell.empty()) check_gid_parts({{"k", cell.back().m_key, GID64_BITS::KEY_MASK}});
+    return cell;
+}
+
 // Finds the drivers of nodes, which must come by ascending GID.
 class DRIVER_FINDER {
 public:
-    /// Without aliases every node is its own driver.
+    // Without aliases every node is its own driver.
     explicit DRIVER_FINDER(const IALIASES* aliases) : m_aliases(aliases) {}
 
     void append(CELL& cell, const ADDED_NODE& added) {
@@ -108,7 +126,6 @@ private:
     void check_no_dimensions() const { TRN_CHECK_TEXT(m_grid.m_nx == UNSET, "m_nx == (uint32_t) -1"); }
     void check_decodes(GID64 gid) const;
     void fill_cells(const IALIASES* aliases);
-    void read_cell(RECORD_INPUT* input, int format, CELL& cell) const;
     bool write_cells(RECORD_OUTPUT* output, int format) const;
     const NODE_TABLE<GID64>& get_node_to_gid() const;
 
@@ -248,29 +265,12 @@ bool NODEMAP64::read(RECORD_INPUT* input, int format) {
     m_grid = {header.nx(), header.ny(), header.nz()};
     TRN_CHECK_TEXT(has_header && m_grid == m_gid_builder->get_grid(), "Error reading pb_nodemap");
 
-    CELL cell;
     for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
-        read_cell(input, format, cell);
-        if (!cell.empty()) m_cells.emplace(xyz_index, cell);
+        CELL cell = read_cell(input, format);
+        if (!cell.empty()) m_cells.emplace(xyz_index, std::move(cell));
     }
     seal();
     return true;
-}
-
-void NODEMAP64::read_cell(RECORD_INPUT* input, int format, CELL& cell) const {
-    cell.clear();
-    const bool has_record = read_rows(input, PB_CELL::default_instance(), format, [&](const ROW& row) {
-        const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
-        const bool has_driver = row.m_present[PB_CNODE::kDriverNodeFieldNumber];
-        const NODE driver = has_driver ? row.m_values[PB_CNODE::kDriverNodeFieldNumber] : cached;
-        cell.push_back({row.m_values[PB_CNODE::kKeyFieldNumber], cached, driver});
-    });
-    TRN_CHECK_TEXT(has_record, "Error reading pb_key_nodes");
-    if (cell.empty()) return;
-
-    if (!std::is_sorted(cell.begin(), cell.end(), has_lower_key)) std::sort(cell.begin(), cell.end(), has_lower_key);
-    TRN_CHECK_TEXT(std::adjacent_find(cell.begin(), cell.end(), has_same_key) == cell.end(), "p.second");
-    check_gid_parts({{"k", cell.back().m_key, GID64_BITS::KEY_MASK}});
 }
 
 bool NODEMAP64::write(std::ostream& out, int format) {

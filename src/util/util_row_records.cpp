@@ -1,5 +1,6 @@
 #include "util/util_row_records.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -54,8 +55,21 @@ bool read_plain_fields(const uint8_t* next, const uint8_t* end, ROW& row) {
     return true;
 }
 
+// Counts on each list's rows standing together in the plain form; where they do not, it reports too few.
+void announce_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(int, size_t)> expect) {
+    size_t next = 0;
+    for (int list = 1; list <= n_lists; ++list) {
+        const auto tag = static_cast<char>(make_tag(list, LENGTH_DELIMITED));
+        size_t n_rows = 0;
+        for (; next + ROW_HEADER_BYTES <= bytes.size() && bytes[next] == tag; ++n_rows) {
+            next += ROW_HEADER_BYTES + static_cast<uint8_t>(bytes[next + 1]);
+        }
+        expect(list, n_rows);
+    }
+}
+
 // Visits rows for as long as they have the plain form that protobuf writes, and returns what is left.
-absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(const ROW&)> visit) {
+absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, ROW_VISITOR visit) {
     while (bytes.size() >= ROW_HEADER_BYTES) {
         const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
         ROW row;
@@ -71,7 +85,8 @@ absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, absl::F
 
 }  // namespace
 
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, absl::FunctionRef<void(const ROW&)> visit) {
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit,
+               absl::FunctionRef<void(int, size_t)> expect) {
     const int n_lists = type.GetDescriptor()->field_count();
     // Text, and whatever binary is not plain, is left to protobuf to judge and to put into the plain form.
     const auto visit_message = [&](absl::FunctionRef<bool(MESSAGE*)> parse) {
@@ -84,9 +99,14 @@ bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, absl::Funct
         return visit_message([&](MESSAGE* message) { return util_read_message(input, message, format); });
     }
     return util_read_record(input, [&](absl::string_view bytes) {
+        announce_rows(bytes, n_lists, expect);
         if (bytes.size() <= LARGE_RECORD_BYTES) bytes = visit_plain_rows(bytes, n_lists, visit);
         return bytes.empty() || visit_message([&](MESSAGE* message) { return util_merge_binary(bytes, message); });
     });
+}
+
+void ROW_WRITER::reserve(size_t n_rows) {
+    m_bytes.reserve(std::min(n_rows * MAX_ROW_BYTES, MAX_RECORD_BYTES));
 }
 
 void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {

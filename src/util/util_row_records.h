@@ -26,8 +26,12 @@ struct ROW {
     int m_list = 0;
 };
 
+using ROW_VISITOR = absl::FunctionRef<void(const ROW&)>;
+
 /// Visits the rows of the next record, those of each list in order. Accepts exactly what `util_read_message` does.
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, absl::FunctionRef<void(const ROW&)> visit);
+/// Before that, `expect` may be told how many rows of a list have arrived, to make room for them.
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit,
+               absl::FunctionRef<void(int list, size_t n_rows)> expect);
 
 /// Gives the same bytes as `util_write_message`, provided that the lists are filled one after the other.
 class ROW_WRITER {
@@ -35,6 +39,7 @@ public:
     ROW_WRITER(RECORD_OUTPUT* output, const MESSAGE& type, int format)
         : m_output(output), m_type(type), m_format(format) {}
 
+    void reserve(size_t n_rows);
     /// Adds a row whose first fields have these values, and whose others are absent.
     void add(int list, std::initializer_list<uint64_t> values);
     /// Writes the rows that were added since the last call as one record.
