@@ -5,6 +5,7 @@
 #include <trnvek/h2v_annotations.h>
 #include <trnvek/h2v_api.h>
 #include <trnvek/h2v_graph.h>
+#include <trnvek/h2v_instance_tree.h>
 #include <trnvek/util_edgecache.h>
 #include <trnvek/util_error_message.h>
 #include <trnvek/util_gid.h>

@@ -2,6 +2,8 @@
 
 #include "h2v/h2v_fan_population.h"
 #include "h2v/h2v_hierarchy.h"
+#include "h2v/h2v_hybrid_graph.h"
+#include "h2v/h2v_instance_tree.h"
 #include "util/util_maps.h"
 #include "util/util_symbol.h"
 
@@ -19,15 +21,15 @@ H2V_MODULE* H2V_GRAPH::lookup_module(NS_SYMBOL::SYM name) const {
 }
 
 H2V_IINSTANCE_PATHS* H2V_GRAPH::create_instance_paths() const {
-    TRN_FAIL("Feature not supported!");
+    return h2v_create_instance_paths(this).release();
 }
 
-H2V_IINSTANCE_TREE* H2V_GRAPH::create_instance_tree(bool) const {
-    TRN_FAIL("Feature not supported!");
+H2V_IINSTANCE_TREE* H2V_GRAPH::create_instance_tree(bool port_tree) const {
+    return h2v_create_instance_tree(this, port_tree).release();
 }
 
-H2V_IGRAPH* H2V_GRAPH::create_hybrid_graph(const H2V_IGRAPH*, const H2V_IMODULE_MATCH*) const {
-    TRN_FAIL("Feature not supported!");
+H2V_IGRAPH* H2V_GRAPH::create_hybrid_graph(const H2V_IGRAPH* other, const H2V_IMODULE_MATCH* match) const {
+    return h2v_create_hybrid_graph(this, other, match).release();
 }
 
 UTIL::IHIERARCHY::IMODULES* H2V_GRAPH::create_hierarchy() const {
