@@ -10,6 +10,11 @@ public:
     H2V_FILELINE() = default;
     explicit H2V_FILELINE(uint32_t value) : m_value(value) {}
 
+    /// A copy of one of the library's own locations; file 0, line 0 for null.
+    static H2V_FILELINE of(const H2V_IFILELINE* fileline) {
+        return fileline != nullptr ? *static_cast<const H2V_FILELINE*>(fileline) : H2V_FILELINE();
+    }
+
     NS_SYMBOL::SYM get_file(const H2V_IGRAPH* graph) const override;
     uint32_t get_line() const override { return m_value & MAX_LINE; }
 

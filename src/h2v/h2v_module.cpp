@@ -49,6 +49,16 @@ H2V_INSTANCE* H2V_MODULE::add_instance(H2V_INSTANCE inst) {
     return added;
 }
 
+void H2V_MODULE::reserve_ports(size_t count) {
+    m_ports.reserve(count);
+    m_port_indexes.reserve(count);
+}
+
+void H2V_MODULE::reserve_instances(size_t count) {
+    m_instances.reserve(count);
+    m_instance_indexes.reserve(count);
+}
+
 void H2V_MODULE::add_reference(H2V_INSTANCE* instance) {
     if (instance != nullptr) m_references.push_back(instance);
 }

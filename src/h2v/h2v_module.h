@@ -47,9 +47,9 @@ public:
     /// The graph goes on finding the module under its old name.
     virtual void set_name(NS_SYMBOL::SYM name) { rename(name); }
 
-    void reserve_ports(size_t count) { m_ports.reserve(count); }
+    void reserve_ports(size_t count);
     void reserve_nets(size_t count) { m_nets.reserve(count); }
-    void reserve_instances(size_t count) { m_instances.reserve(count); }
+    void reserve_instances(size_t count);
     /// Notes an instance whose master this module is; a null one is ignored.
     void add_reference(H2V_INSTANCE* instance);
 

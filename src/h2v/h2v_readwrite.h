@@ -4,6 +4,12 @@
 
 #include <trnvek/h2v_graph.h>
 
+class H2V_IGRAPH_READ;
+class H2V_IGRAPH_WRITE;
+class H2V_IPB_READ;
+class H2V_IPB_WRITE;
+class H2V_ISTREAM_RW;
+
 /// Reads and writes the graph file that graph.proto describes. The graph must be an H2V_GRAPH, and the format is a
 /// UTIL::ISERIALIZABLE::FORMAT.
 class H2V_IGRAPH_READWRITE {
@@ -19,5 +25,18 @@ public:
     virtual bool write(const H2V_IGRAPH* graph, std::ostream& out, int format) = 0;
 };
 
-/// The one object of the process; it holds no state.
+/// Makes the stages between a graph, its events, its records and a stream. The caller owns each, for one read or write.
+class H2V_IREADWRITE {
+public:
+    virtual ~H2V_IREADWRITE() = default;
+
+    virtual H2V_IGRAPH_WRITE* create_graph_write() const = 0;
+    virtual H2V_IGRAPH_READ* create_graph_read() const = 0;
+    virtual H2V_IPB_WRITE* create_pb_write() const = 0;
+    virtual H2V_IPB_READ* create_pb_read() const = 0;
+    virtual H2V_ISTREAM_RW* create_stream_rw() const = 0;
+};
+
+/// The process has one of each; they hold no state.
 H2V_IGRAPH_READWRITE* h2v_get_graph_readwrite();
+H2V_IREADWRITE* h2v_get_readwrite();

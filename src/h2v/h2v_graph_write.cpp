@@ -1,0 +1,97 @@
+#include "h2v/h2v_graph_write.h"
+
+#include "h2v/h2v_graph.h"
+#include "h2v/h2v_ranges.h"
+
+namespace {
+
+void write_def(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
+    out.add_module_def(module.get_name(), static_cast<uint8_t>(module.get_primitive_type()), module.get_fileline(),
+                       module.is_unused_nonprimitive());
+    out.module_ports_begin(static_cast<int>(module.get_num_ports()));
+    for (const H2V_PORT& port : module.get_ports()) {
+        out.add_module_port(port.get_name(), static_cast<uint8_t>(port.get_direction()), port.get_fileline());
+    }
+    out.module_ports_end();
+}
+
+void write_nets(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
+    out.module_nets_begin(static_cast<int>(module.get_num_nets()));
+    std::vector<uint32_t> ports;
+    for (const H2V_NET& net : module.get_nets()) {
+        ports.clear();
+        for (const H2V_PORT* port : net.get_ports()) ports.push_back(port->get_index());
+        out.add_module_net(net.get_name(), ports, net.get_fileline());
+    }
+    out.module_nets_end();
+}
+
+void write_instances(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
+    out.module_instances_begin(static_cast<int>(module.get_num_instances()));
+    std::vector<H2V_RTL_ISERIALIZER::PIN> pins;
+    for (const H2V_INSTANCE& instance : module.get_instances()) {
+        pins.clear();
+        for (const H2V_PORT_REF& pin : instance.get_portrefs()) {
+            const H2V_INET* net = pin.get_net();
+            pins.push_back({pin.get_port()->get_index(), net != nullptr ? module.get_net_index(net) : H2V_NO_INDEX});
+        }
+        out.add_module_instance(instance.get_name(), instance.get_module()->get_index(), pins, instance.get_fileline());
+    }
+    out.module_instances_end();
+}
+
+void write_edges(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
+    out.module_edges_begin();
+    for (const H2V_PORT& port : module.get_ports()) {
+        for (const H2V_FAN_END& load : port.fan(FAN_OUT).ports()) {
+            out.add_p2p_edge(port.get_index(), load.port->get_index());
+        }
+        for (const H2V_FAN_END& load : port.fan(FAN_OUT).portrefs()) {
+            out.add_p2pr_edge(port.get_index(), load.instance->get_index(), load.port->get_index());
+        }
+        for (const H2V_FAN_END& driver : port.fan(FAN_IN).portrefs()) {
+            out.add_pr2p_edge(driver.instance->get_index(), driver.port->get_index(), port.get_index());
+        }
+    }
+    for (const H2V_INSTANCE& instance : module.get_instances()) {
+        for (const H2V_PORT_REF& pin : instance.get_portrefs()) {
+            for (const H2V_FAN_END& load : pin.fan(FAN_OUT).portrefs()) {
+                out.add_pr2pr_edge(instance.get_index(), pin.get_port()->get_index(), load.instance->get_index(),
+                                   load.port->get_index());
+            }
+        }
+    }
+}
+
+class H2V_GRAPH_WRITE final : public H2V_IGRAPH_WRITE {
+public:
+    bool write(const H2V_IGRAPH* graph, H2V_RTL_ISERIALIZER* consumer) override {
+        const auto& filenames = dynamic_cast<const H2V_GRAPH&>(*graph).get_filenames();
+        const int n_modules = static_cast<int>(graph->get_num_modules());
+        consumer->begin_serialize();
+
+        consumer->module_defs_begin(n_modules);
+        for (H2V_IMODULE* module : modules(graph)) write_def(*own(module), *consumer);
+        consumer->module_defs_end();
+
+        consumer->module_bodies_begin(n_modules);
+        for (H2V_IMODULE* module : modules(graph)) {
+            consumer->add_module_body(module->get_index());
+            write_nets(*own(module), *consumer);
+            write_instances(*own(module), *consumer);
+            write_edges(*own(module), *consumer);
+            consumer->module_body_end();
+        }
+        consumer->module_bodies_end();
+
+        consumer->add_filename_table(filenames);
+        consumer->end_serialize();
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<H2V_IGRAPH_WRITE> h2v_create_graph_write() {
+    return std::make_unique<H2V_GRAPH_WRITE>();
+}

@@ -1,0 +1,157 @@
+#include "h2v/h2v_stream_rw.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <google/protobuf/arena.h>
+
+#include "util/util_error.h"
+#include "util/util_protobuf.h"
+
+namespace {
+
+using google::protobuf::Arena;
+using ::PB::H2V::GRAPH;
+using ::PB::H2V::GRAPH_OBJ;
+using ::PB::H2V::MODULE_BODY;
+using ::PB::H2V::MODULE_DEF;
+
+int record_format(int format) {
+    return format == UTIL::ISERIALIZABLE::PB_BIN ? UTIL::ISERIALIZABLE::PB_BIN : UTIL::ISERIALIZABLE::PB_TXT;
+}
+
+/// Parses into an arena, because every pin and every name of a record is a message of its own.
+class RECORD_READER {
+public:
+    RECORD_READER(UTIL::RECORD_INPUT* input, int format)
+        : m_input(input), m_format(record_format(format)), m_first_block(BLOCK_BYTES), m_arena(arena_options()) {}
+
+    /// Null if the record is missing or bad. It lasts until the next call.
+    template <class RECORD>
+    const RECORD* next() {
+        m_arena.Reset();
+        RECORD* record = Arena::CreateMessage<RECORD>(&m_arena);
+        return util_read_message(m_input, record, m_format) ? record : nullptr;
+    }
+
+    template <class RECORD>
+    bool pass_on(uint32_t count, H2V_IRECORD_SINK& sink, bool (H2V_IRECORD_SINK::*add)(const RECORD&)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const RECORD* record = next<RECORD>();
+            if (record == nullptr || !(sink.*add)(*record)) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t BLOCK_BYTES = 64 * 1024;
+
+    google::protobuf::ArenaOptions arena_options() {
+        google::protobuf::ArenaOptions options;
+        options.initial_block = m_first_block.data();
+        options.initial_block_size = options.start_block_size = options.max_block_size = BLOCK_BYTES;
+        return options;
+    }
+
+    UTIL::RECORD_INPUT* m_input;
+    int m_format;
+    std::vector<char> m_first_block;
+    Arena m_arena;
+};
+
+class MESSAGE_SINK final : public H2V_IRECORD_SINK {
+public:
+    explicit MESSAGE_SINK(GRAPH* graph) : m_graph(graph) {}
+
+    bool add_object(const GRAPH_OBJ& object) override {
+        m_object = m_graph->add_graph_objs();
+        *m_object = object;
+        if (object.type() == GRAPH_OBJ::T_MODULE_DEFS) {
+            m_object->clear_count();
+            m_object->mutable_module_defs();
+        } else if (object.type() == GRAPH_OBJ::T_MODULE_BODIES) {
+            m_object->clear_count();
+            m_object->mutable_module_bodies();
+        }
+        return true;
+    }
+
+    bool add_def(const MODULE_DEF& def) override {
+        *m_object->mutable_module_defs()->add_module_defs() = def;
+        return true;
+    }
+
+    bool add_body(const MODULE_BODY& body) override {
+        *m_object->mutable_module_bodies()->add_module_bodies() = body;
+        return true;
+    }
+
+private:
+    GRAPH* m_graph;
+    GRAPH_OBJ* m_object = nullptr;
+};
+
+template <class ITEMS>
+bool write_list(GRAPH_OBJ::TYPE type, const ITEMS& items, UTIL::RECORD_OUTPUT* output, int format) {
+    GRAPH_OBJ header;
+    header.set_type(type);
+    header.set_count(items.size());
+    const auto write = [&](const UTIL::MESSAGE& record) { return util_write_message(record, output, format); };
+    return write(header) && std::all_of(items.begin(), items.end(), write);
+}
+
+bool write_object(const GRAPH_OBJ& object, UTIL::RECORD_OUTPUT* output, int format) {
+    switch (object.type()) {
+        case GRAPH_OBJ::T_MODULE_DEFS:
+            return write_list(object.type(), object.module_defs().module_defs(), output, format);
+        case GRAPH_OBJ::T_MODULE_BODIES:
+            return write_list(object.type(), object.module_bodies().module_bodies(), output, format);
+        default: return util_write_message(object, output, format);
+    }
+}
+
+class H2V_STREAM_RW final : public H2V_ISTREAM_RW {
+public:
+    bool read(std::istream& in, GRAPH* graph, int format) override {
+        MESSAGE_SINK sink(graph);
+        return h2v_read_graph_records(in, format, sink);
+    }
+
+    bool write(const GRAPH& graph, std::ostream& out, int format) override {
+        const auto& objects = graph.graph_objs();
+        TRN_CHECK_TEXT(!objects.empty() && objects.rbegin()->type() == GRAPH_OBJ::T_TERMINATOR,
+                       "graph.graph_objs(graph.graph_objs_size() - 1).type() == PB::H2V::GRAPH_OBJ::T_TERMINATOR");
+        return util_write_records(out, [&](UTIL::RECORD_OUTPUT* output) {
+            return std::all_of(objects.begin(), objects.end(), [&](const GRAPH_OBJ& object) {
+                return write_object(object, output, record_format(format));
+            });
+        });
+    }
+};
+
+}  // namespace
+
+bool h2v_read_graph_records(std::istream& in, int format, H2V_IRECORD_SINK& sink) {
+    return util_read_records(in, [&](UTIL::RECORD_INPUT* input) {
+        RECORD_READER reader(input, format);
+        for (bool ok = true; ok;) {
+            const GRAPH_OBJ* object = reader.next<GRAPH_OBJ>();
+            if (object == nullptr || !sink.add_object(*object)) return false;
+            switch (object->type()) {
+                case GRAPH_OBJ::T_MODULE_DEFS:
+                    ok = reader.pass_on(object->count(), sink, &H2V_IRECORD_SINK::add_def);
+                    break;
+                case GRAPH_OBJ::T_MODULE_BODIES:
+                    ok = reader.pass_on(object->count(), sink, &H2V_IRECORD_SINK::add_body);
+                    break;
+                case GRAPH_OBJ::T_TERMINATOR: return true;
+                default: break;
+            }
+        }
+        return false;
+    });
+}
+
+std::unique_ptr<H2V_ISTREAM_RW> h2v_create_stream_rw() {
+    return std::make_unique<H2V_STREAM_RW>();
+}

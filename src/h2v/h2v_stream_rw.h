@@ -1,0 +1,35 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+
+#include <trnvek/pb/graph.pb.h>
+
+/// In this file any format but PB_BIN means text.
+
+/// Takes the records of a graph file one by one, each lent for the call. False refuses the file.
+class H2V_IRECORD_SINK {
+public:
+    virtual ~H2V_IRECORD_SINK() = default;
+
+    virtual bool add_object(const ::PB::H2V::GRAPH_OBJ& object) = 0;
+    /// These follow the object that is their header.
+    virtual bool add_def(const ::PB::H2V::MODULE_DEF& def) = 0;
+    virtual bool add_body(const ::PB::H2V::MODULE_BODY& body) = 0;
+};
+
+/// Reads up to the terminator, and holds one record at a time. False at the first that is missing, bad or refused.
+bool h2v_read_graph_records(std::istream& in, int format, H2V_IRECORD_SINK& sink);
+
+/// Moves a graph file between a stream and one message, in which the headers hold their definitions and bodies.
+class H2V_ISTREAM_RW {
+public:
+    virtual ~H2V_ISTREAM_RW() = default;
+
+    /// Appends to `graph`; after a failure it holds the records that were read.
+    virtual bool read(std::istream& in, ::PB::H2V::GRAPH* graph, int format) = 0;
+    /// An internal error unless the last object is a terminator.
+    virtual bool write(const ::PB::H2V::GRAPH& graph, std::ostream& out, int format) = 0;
+};
+
+std::unique_ptr<H2V_ISTREAM_RW> h2v_create_stream_rw();
