@@ -3,6 +3,8 @@
 #include <iostream>
 #include <map>
 
+#include "h2v/h2v_ranges.h"
+#include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 
 namespace {
@@ -56,15 +58,15 @@ PB::MUX_DESCRIPTIONS vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V
                                                 VEK::ITRANSLATE_BUILDER* translate) {
     H2V_ZORD_VIEW& zord = rtl_annss->get_zord();
     std::map<int32_t, const H2V_IMODULE*> by_mux_index;
-    for (UTIL::MODULE_INDEX index = 0; index < rtl_graph->get_num_modules(); ++index) {
-        const H2V_IMODULE* module = rtl_graph->get_module(static_cast<int>(index));
+    for (const H2V_IMODULE* module : modules(rtl_graph)) {
         const PB::ZORD_MODULE& record = zord.get(module);
-        if (record.level() != PB::ZORD_MODULE::PRIM_MUX) continue;
+        if (!is_prim_mux(record)) continue;
         if (const auto mux_index = static_cast<int32_t>(record.mux_index()); mux_index >= 0) {
             by_mux_index.try_emplace(mux_index, module);
         }
         if (translate != nullptr) {
-            add_to_tlblocks(*translate->get_tlblocks_builder(), index, record, *rtl_graph->get_symbol_table());
+            add_to_tlblocks(*translate->get_tlblocks_builder(), module->get_index(), record,
+                            *rtl_graph->get_symbol_table());
         }
     }
 

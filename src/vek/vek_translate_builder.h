@@ -25,7 +25,7 @@ namespace VEK {
 /// graph then adds nodes, aliases and edges, and completes the database with `seal_nodemap`.
 class ITRANSLATE_BUILDER : public ITRANSLATE, public RTL_GRAPH_IHELPER {
 public:
-    /// Borrows all four, and points the two paths at the hierarchy.
+    /// Borrows all four, and points the two paths, unless they are null, at the hierarchy.
     virtual void set_modules(const UTIL::IHIERARCHY::IMODULES* modules, const UTIL::IHIERARCHY* hierarchy,
                              H2V_IGRAPH::IHPATH* hpath_a, H2V_IGRAPH::IHPATH* hpath_b) = 0;
     virtual void set_grid_size(uint32_t nx, uint32_t ny, uint32_t nz) = 0;

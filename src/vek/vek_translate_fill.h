@@ -36,9 +36,8 @@ std::ostream& operator<<(std::ostream& out, const SECTORS& sectors);
 
 /// Once every TL instance has its uid: seals the TL blocks, and adds the port maps, the grid of `nx` by `ny` cells, the
 /// GID types and the partitions. The database is then ready for the routing graph.
-void vek_fill_translate_placement(VEK::ITRANSLATE_BUILDER& translate, const H2V_IGRAPH* rtl_graph,
-                                  H2V_IANNSS* rtl_annss, uint32_t nx, uint32_t ny,
-                                  const UTIL::GLOBAL_GID_TYPES& gid_types);
+void vek_fill_translate_placement(VEK::ITRANSLATE_BUILDER& translate, H2V_IGRAPH* rtl_graph, H2V_IANNSS* rtl_annss,
+                                  uint32_t nx, uint32_t ny, const UTIL::GLOBAL_GID_TYPES& gid_types);
 
 /// In order of module index.
 VEK::SECTORS vek_collect_sectors(const H2V_IGRAPH* rtl_graph, H2V_IANNSS* rtl_annss);
