@@ -1,0 +1,109 @@
+#include "ann/anns.h"
+
+#include <algorithm>
+
+#include "ann/annss.h"
+#include "util/util_error.h"
+
+namespace {
+
+template <class RECORD>
+bool read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE& symbols, size_t count,
+                  std::vector<RECORD>& records) {
+    // Its symbols are converted on their own: those of the record that it goes into are internal already.
+    RECORD incoming;
+    for (size_t index = 0; index < count; ++index) {
+        if (!util_read_message(input, &incoming, format)) return false;
+        RECORD& record = index < records.size() ? records[index] : records.emplace_back();
+
+        const bool merges = format == UTIL::ISERIALIZABLE::PB_BIN;
+        if (merges && incoming.ByteSizeLong() == 0) continue;
+        symbols.message_external_to_internal(&incoming);
+        if (merges && record.ByteSizeLong() != 0) {
+            record.MergeFrom(incoming);
+        } else {
+            record.Swap(&incoming);
+        }
+        incoming.Clear();
+    }
+    return true;
+}
+
+template <class RECORD>
+bool write_records(UTIL::RECORD_OUTPUT* output, int format, UTIL::SYMBOL_FILE& symbols,
+                   const std::vector<RECORD>& records) {
+    RECORD outgoing;
+    return std::all_of(records.begin(), records.end(), [&](const RECORD& record) {
+        outgoing = record;
+        symbols.message_internal_to_external(&outgoing);
+        return output == nullptr || util_write_message(outgoing, output, format);
+    });
+}
+
+}  // namespace
+
+template <class F, class M, class I, class P, class N, class G>
+ANNS_TEMPLATE<F, M, I, P, N, G>::ANNS_TEMPLATE(ANNSS* annss) : m_annss(annss) {
+    for_each_kind(annss->get_trusted_bounds(), [](auto& records, int count) {
+        records.resize(count);
+        return true;
+    });
+}
+
+template <class F, class M, class I, class P, class N, class G>
+bool ANNS_TEMPLATE<F, M, I, P, N, G>::write(std::ostream* out, int format) {
+    const auto write_all = [&](UTIL::RECORD_OUTPUT* output) {
+        return for_each_kind(m_annss->get_bounds(), [&](const auto& records, size_t count) {
+            return records.size() == count && write_records(output, format, m_annss->get_symbol_file(), records);
+        });
+    };
+    return out != nullptr ? util_write_records(*out, write_all) : write_all(nullptr);
+}
+
+template <class F, class M, class I, class P, class N, class G>
+bool ANNS_TEMPLATE<F, M, I, P, N, G>::read(UTIL::RECORD_INPUT* input, int format) {
+    return for_each_kind(m_annss->get_bounds(), [&](auto& records, size_t count) {
+        return read_records(input, format, m_annss->get_symbol_file(), count, records);
+    });
+}
+
+template class ANNS_TEMPLATE<PB::ZORD, PB::ZORD_MODULE, PB::ZORD_INSTANCE, PB::ZORD_APORT, PB::ZORD_NET,
+                             PB::ZORD_GRAPH>;
+template class ANNS_TEMPLATE<PB::VEK, PB::VEK_MODULE, PB::VEK_INSTANCE, PB::VEK_APORT, PB::VEK_NET, PB::VEK_GRAPH>;
+
+IANNSS* ANNS::get_annss() const {
+    return m_annss;
+}
+
+void ANNS::set(PB::ANNS_TYPE type, ANNSS* annss) {
+    m_type = type;
+    m_annss = annss;
+}
+
+template <class STORE>
+STORE& ANNS::get_store() {
+    if (!m_store) m_store = std::make_unique<STORE>(m_annss);
+    return static_cast<STORE&>(*m_store);
+}
+
+ANNS_ZORD& ANNS::get_zord() {
+    TRN_CHECK_NOT_NULL(m_annss);
+    TRN_CHECK(m_type == PB::ANNS::ZORD);
+    return get_store<ANNS_ZORD>();
+}
+
+ANNS_VEK& ANNS::get_vek() {
+    TRN_CHECK_NOT_NULL(m_annss);
+    TRN_CHECK(m_type == PB::ANNS::VEK);
+    return get_store<ANNS_VEK>();
+}
+
+bool ann_read_anns(UTIL::RECORD_INPUT* input, ANNS& anns, int format) {
+    if (anns.get_type() == PB::ANNS::ZORD) return anns.get_zord().read(input, format);
+    return anns.get_type() == PB::ANNS::VEK && anns.get_vek().read(input, format);
+}
+
+bool ann_write_anns(std::ostream* out, ANNS& anns, int format) {
+    if (anns.get_type() == PB::ANNS::ZORD) return anns.get_zord().write(out, format);
+    return anns.get_type() == PB::ANNS::VEK && anns.get_vek().write(out, format);
+}

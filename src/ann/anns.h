@@ -1,0 +1,106 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include <trnvek/pb/ann.pb.h>
+#include <trnvek/pb/ann_vek.pb.h>
+#include <trnvek/pb/ann_zord.pb.h>
+
+#include "util/util_protobuf.h"
+
+class ANNSS;
+class IANNSS;
+
+class IANNS_BASE {
+public:
+    virtual ~IANNS_BASE() = default;
+};
+
+/// The records of one annotation type, by the running index of their elements.
+template <class FLAVOUR, class MODULE, class INSTANCE, class PORT, class NET, class GRAPH>
+class IANNS_TEMPLATE : public IANNS_BASE {
+public:
+    /// Without a stream, only enters the names that the records use into the set's symbol file. The records stay as
+    /// they are. False also if there are fewer of them than the set's bounds say, as after a failed read.
+    virtual bool write(std::ostream* out, int format) = 0;
+    /// A binary record is merged into the one that is there; a text record replaces it. Stops at the first failure.
+    virtual bool read(UTIL::RECORD_INPUT* input, int format) = 0;
+
+    /// Throw std::out_of_range. Nothing but `read` moves a record.
+    virtual MODULE& get_module(int index) = 0;
+    virtual INSTANCE& get_instance(int index) = 0;
+    virtual PORT& get_port(int index) = 0;
+    virtual NET& get_net(int index) = 0;
+    virtual GRAPH& get_graph() = 0;
+};
+
+template <class FLAVOUR, class MODULE, class INSTANCE, class PORT, class NET, class GRAPH>
+class ANNS_TEMPLATE final : public IANNS_TEMPLATE<FLAVOUR, MODULE, INSTANCE, PORT, NET, GRAPH> {
+public:
+    explicit ANNS_TEMPLATE(ANNSS* annss);
+
+    bool write(std::ostream* out, int format) override;
+    bool read(UTIL::RECORD_INPUT* input, int format) override;
+
+    MODULE& get_module(int index) override { return m_modules.at(index); }
+    INSTANCE& get_instance(int index) override { return m_instances.at(index); }
+    PORT& get_port(int index) override { return m_ports.at(index); }
+    NET& get_net(int index) override { return m_nets.at(index); }
+    GRAPH& get_graph() override { return m_graph.front(); }
+
+private:
+    /// Calls `action(records, count)` for each kind of element, in the order of a file, until it returns false.
+    template <class ACTION>
+    bool for_each_kind(const PB::ANNSS_BOUNDS& bounds, ACTION action) {
+        return action(m_modules, bounds.n_modules()) && action(m_instances, bounds.n_instances()) &&
+               action(m_ports, bounds.n_ports()) && action(m_nets, bounds.n_nets()) && action(m_graph, 1);
+    }
+
+    ANNSS* m_annss;
+    std::vector<MODULE> m_modules;
+    std::vector<INSTANCE> m_instances;
+    std::vector<PORT> m_ports;
+    std::vector<NET> m_nets;
+    std::vector<GRAPH> m_graph;
+};
+
+using ANNS_ZORD =
+    ANNS_TEMPLATE<PB::ZORD, PB::ZORD_MODULE, PB::ZORD_INSTANCE, PB::ZORD_APORT, PB::ZORD_NET, PB::ZORD_GRAPH>;
+using ANNS_VEK = ANNS_TEMPLATE<PB::VEK, PB::VEK_MODULE, PB::VEK_INSTANCE, PB::VEK_APORT, PB::VEK_NET, PB::VEK_GRAPH>;
+
+class IANNS {
+public:
+    virtual PB::ANNS_TYPE get_type() const = 0;
+    virtual IANNSS* get_annss() const = 0;
+
+protected:
+    ~IANNS() = default;
+};
+
+/// One annotation type of a set. Its records come into being when they are first asked for.
+class ANNS final : public IANNS {
+public:
+    PB::ANNS_TYPE get_type() const override { return m_type; }
+    IANNSS* get_annss() const override;
+
+    void set(PB::ANNS_TYPE type, ANNSS* annss);
+    bool has_records() const { return m_store != nullptr; }
+
+    /// An internal error for the other type.
+    ANNS_ZORD& get_zord();
+    ANNS_VEK& get_vek();
+
+private:
+    template <class STORE>
+    STORE& get_store();
+
+    PB::ANNS_TYPE m_type = PB::ANNS::UNDEFINED;
+    ANNSS* m_annss = nullptr;
+    std::unique_ptr<IANNS_BASE> m_store;
+};
+
+/// The `read` and `write` of the entry's records; false for a type that has none.
+bool ann_read_anns(UTIL::RECORD_INPUT* input, ANNS& anns, int format);
+bool ann_write_anns(std::ostream* out, ANNS& anns, int format);
