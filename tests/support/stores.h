@@ -1,0 +1,65 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <google/protobuf/text_format.h>
+
+#include "support/expectations.h"
+#include "util/util_indent.h"
+#include "util/util_protobuf.h"
+
+namespace TESTING {
+
+constexpr int PB_BIN = UTIL::ISERIALIZABLE::PB_BIN;
+constexpr int PB_TXT = UTIL::ISERIALIZABLE::PB_TXT;
+
+/// The record that protobuf itself makes of a message, which is given in text form.
+template <class MESSAGE>
+std::string record(const std::string& text, int format = PB_BIN) {
+    MESSAGE message;
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
+    std::ostringstream out;
+    util_write_records(out, [&](UTIL::RECORD_OUTPUT* output) { return util_write_message(message, output, format); });
+    return out.str();
+}
+
+inline std::string written(UTIL::ISERIALIZABLE& store, int format = PB_BIN) {
+    std::ostringstream out;
+    EXPECT_TRUE(store.write(out, format));
+    return out.str();
+}
+
+inline bool read_into(UTIL::ISERIALIZABLE& store, const std::string& bytes, int format = PB_BIN) {
+    std::istringstream in(bytes);
+    return store.read(in, format);
+}
+
+/// Expects `write` to return false wherever its stream runs out of room, and to be none the worse for it.
+inline void expect_failed_writes_reported(UTIL::ISERIALIZABLE& store) {
+    struct FIXED_BUFFER : std::streambuf {
+        explicit FIXED_BUFFER(size_t size) : bytes(size) { setp(bytes.data(), bytes.data() + size); }
+        std::vector<char> bytes;
+    };
+    const std::string whole = written(store);
+    for (size_t room = 0; room < whole.size(); ++room) {
+        FIXED_BUFFER buffer(room);
+        std::ostream out(&buffer);
+        EXPECT_FALSE(store.write(out, PB_BIN)) << room;
+    }
+    EXPECT_EQ(written(store), whole);
+}
+
+template <class T>
+std::string printed_in_mode(const T& value, int mode) {
+    std::ostringstream out;
+    {
+        UTIL::INDENT indent(out);
+        indent.set_print_mode(mode);
+        out << value;
+    }
+    return out.str();
+}
+
+}  // namespace TESTING

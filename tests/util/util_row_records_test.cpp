@@ -1,0 +1,70 @@
+#include "util/util_row_records.h"
+
+#include <trnvek/pb/edgecache.pb.h>
+#include <trnvek/pb/nodemap.pb.h>
+
+#include "support/stores.h"
+
+namespace TESTING {
+namespace {
+
+using namespace std::string_literals;
+
+// The binary record that the rows of `bytes` make when protobuf is given them one by one, or "refused".
+template <class MESSAGE>
+std::string read_as_rows(const std::string& bytes) {
+    MESSAGE message;
+    const auto add_row = [&](const UTIL::ROW& row) {
+        const auto* list = MESSAGE::descriptor()->FindFieldByNumber(row.m_list);
+        UTIL::MESSAGE* entry = MESSAGE::GetReflection()->AddMessage(&message, list);
+        for (int i = 0; i < list->message_type()->field_count(); ++i) {
+            const auto* field = list->message_type()->field(i);
+            const uint64_t value = row.m_values[field->number()];
+            if (!row.m_present[field->number()]) continue;
+            field->type() == field->TYPE_UINT64 ? entry->GetReflection()->SetUInt64(entry, field, value)
+                                                : entry->GetReflection()->SetUInt32(entry, field, value & UINT32_MAX);
+        }
+    };
+    std::istringstream in(static_cast<char>(bytes.size()) + bytes);
+    const bool accepted = util_read_records(in, [&](UTIL::RECORD_INPUT* input) {
+        return UTIL::read_rows(input, MESSAGE::default_instance(), PB_BIN, add_row, [](int, size_t) {});
+    });
+    return accepted ? message.SerializePartialAsString() : "refused";
+}
+
+template <class MESSAGE>
+void expect_read_as_by_protobuf(const std::string& bytes) {
+    MESSAGE message;
+    const bool accepted = util_merge_binary(bytes, &message);
+    message.DiscardUnknownFields();
+    EXPECT_EQ(read_as_rows<MESSAGE>(bytes), accepted ? message.SerializePartialAsString() : "refused")
+        << ::testing::PrintToString(bytes);
+}
+
+TEST(RowRecords, ReadEveryWireFormAsProtobufDoes) {
+    const std::string plain = "\x0A\x04\x08\x01\x10\x02"s;
+    const std::string forms[] = {
+        "\x12\x00"s,                                                  // An empty row of a second list.
+        "\x0A\x06\x10\x01\x08\x02\x10\x03"s,                          // Fields out of order, and repeated.
+        "\x0A\x0B\x08\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"s,      // The longest number.
+        "\x0A\x0C\x08\x81\x80\x80\x80\x80\x80\x80\x80\x80\x80\x00"s,  // A longer one.
+        "\x8A\x00\x84\x00\x88\x00\x85\x00"s,                          // Tags, length and value padded.
+        "\x0A\x09\x2A\x01\x08\x15\x01\x02\x03\x04\x08"s,              // Unknown fields, and a cut one.
+        "\x1A\x02\x08\x01\x3B\x08\x01\x3C"s,                          // An unknown list and a group.
+    };
+    for (const std::string& form : forms) {
+        const std::string whole = plain + form + plain;
+        for (size_t at = 0; at < whole.size(); ++at) {
+            for (const char flip : {0x00, 0x01, 0x02, 0x08, 0x20, -0x80}) {
+                std::string bytes = whole;
+                bytes[at] = static_cast<char>(bytes[at] ^ flip);
+                expect_read_as_by_protobuf<PB::UTIL::EC_GRAPH>(bytes);
+                expect_read_as_by_protobuf<PB::UTIL::KEY_NODES64>(bytes);
+            }
+            expect_read_as_by_protobuf<PB::UTIL::EC_GRAPH>(whole.substr(0, at));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace TESTING
