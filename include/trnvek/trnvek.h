@@ -15,6 +15,8 @@
 #include <trnvek/util_streams.h>
 #include <trnvek/util_symbol.h>
 #include <trnvek/util_tlblocks.h>
+#include <trnvek/vek_api.h>
+#include <trnvek/vek_floorplan.h>
 #include <trnvek/vek_location.h>
 #include <trnvek/vek_routing_graph.h>
 #include <trnvek/vek_translate.h>

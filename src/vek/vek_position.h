@@ -36,6 +36,34 @@ public:
     virtual bool write_uid(std::ostream& out, NS_SYMBOL::SYM module_name) const = 0;
 };
 
-/// Borrows its arguments.
-std::unique_ptr<VEK_IPOSITION> vek_create_position(const ZORD::IINSTANCE_TREE* instance_tree, H2V_ZORD_VIEW& rtl_zord,
-                                                   H2V_ZORD_VIEW& blc_zord);
+/// Borrows the placements of the RTL graph and the annotations of the BLC graph.
+class VEK_POSITION final : public VEK_IPOSITION {
+public:
+    VEK_POSITION(const ZORD::IINSTANCE_TREE* instance_tree, H2V_ZORD_VIEW& blc_zord)
+        : m_instance_tree(instance_tree), m_blc_zord(blc_zord) {}
+
+    void set_instance(const H2V_IINSTANCE* instance, UTIL::NODE node) override;
+
+    bool get_blc_location(VEK::LOCATION& location) const override;
+    bool get_location(VEK::LOCATION& location) const override;
+    bool get_block_location(VEK::LOCATION& location) const override { return get_location(location); }
+    bool get_phys_location(VEK::PHYS_LOCATION& location) const override;
+    bool get_block_phys_location(VEK::PHYS_LOCATION& location) const override { return get_phys_location(location); }
+
+    bool is_valid() const override { return m_flat_instance != nullptr; }
+    bool get_spare_row() const override;
+    std::string get_uid() const override;
+    bool write_uid(std::ostream& out, NS_SYMBOL::SYM module_name) const override;
+
+    /// For debugging: prints `message`, the selected node and its path. An internal error if no node is selected.
+    void print_selection(const std::string& message) const;
+
+private:
+    const ZORD::IINSTANCE_TREE* m_instance_tree;
+    H2V_ZORD_VIEW& m_blc_zord;
+    UTIL::NODE m_node = BLC_INSTANCE;
+    const PB::ZORD_FLAT_INSTANCE* m_flat_instance = nullptr;
+    const PB::ZORD_INSTANCE* m_blc_record = nullptr;
+};
+
+std::unique_ptr<VEK_IPOSITION> vek_create_position(const ZORD::IINSTANCE_TREE* instance_tree, H2V_ZORD_VIEW& blc_zord);

@@ -1,0 +1,126 @@
+#include "vek/vek_api.h"
+
+#include "h2v/h2v_graph.h"
+#include "util/util_error.h"
+#include "util/util_hierarchy.h"
+#include "vek/vek_floorplan_events.h"
+#include "vek/vek_floorplan_generator.h"
+#include "vek/vek_mux_descriptions.h"
+
+namespace {
+
+// A few modules can describe more occurrences than any walk would finish, or any table could number.
+void check_size(const UTIL::IHIERARCHY& hierarchy) {
+    const UTIL::NODE n_nodes = UTIL::count_nodes(hierarchy, UTIL::TOP_MODULE);
+    if (n_nodes > UTIL::MAX_SUPPORTED_NODES) {
+        TRN_FAIL("The RTL graph has %d hierarchy nodes, but at most %d are supported", n_nodes,
+                 UTIL::MAX_SUPPORTED_NODES);
+    }
+}
+
+}  // namespace
+
+VEK_IMPL::VEK_IMPL(TARNELO_API* api, std::unique_ptr<VEK::ITRANSLATE_BUILDER> translate, bool timing)
+    : m_timer(timing, "VEK takes "), m_api(api != nullptr ? *api : m_built_in_api), m_translate(std::move(translate)) {
+    m_build.match = &m_match;
+    m_build.timing = timing;
+    m_build.unfilled_translate = m_translate.get();
+}
+
+void VEK_IMPL::read_rtl_graph(std::istream& in) {
+    const VEK_TIMER timer(m_build.timing, "read rtl graph takes ");
+    TRN_CHECK_NULL(m_rtl_graph);
+    set_rtl_graph(read_graph(in, "RTL graph"));
+}
+
+void VEK_IMPL::read_rtl_annotation(std::istream& in) {
+    const VEK_TIMER timer(m_build.timing, "read rtl annotation takes ");
+    TRN_CHECK_NULL(m_rtl_annss);
+    TRN_CHECK_TEXT(m_rtl_graph, "Can't read the RTL annotations without their graph. Call read_rtl_graph first.");
+    set_rtl_annss(read_annotations(m_rtl_graph.get(), in, "RTL annotations"));
+}
+
+void VEK_IMPL::read_blc_graph(std::istream& in) {
+    const VEK_TIMER timer(m_build.timing, "read blc graph takes ");
+    TRN_CHECK_NULL(m_blc_graph);
+    set_blc_graph(read_graph(in, "BLC graph"));
+}
+
+void VEK_IMPL::read_blc_annotation(std::istream& in) {
+    const VEK_TIMER timer(m_build.timing, "read blc annotation takes ");
+    TRN_CHECK_NULL(m_blc_annss);
+    TRN_CHECK_TEXT(m_blc_graph, "Can't read the BLC annotations without their graph. Call read_blc_graph first.");
+    set_blc_annss(read_annotations(m_blc_graph.get(), in, "BLC annotations"));
+}
+
+std::unique_ptr<H2V_IGRAPH> VEK_IMPL::read_graph(std::istream& in, const char* input_name) {
+    std::unique_ptr<H2V_IGRAPH> graph(m_api.create_graph(nullptr));
+    // The tracers reach behind the interfaces of the graph's elements.
+    if (dynamic_cast<H2V_GRAPH*>(graph.get()) == nullptr) {
+        TRN_FAIL("The service must create the %s through the built-in one, from h2v_create_tarnelo_api", input_name);
+    }
+    if (!m_api.read_graph(graph.get(), in, TARNELO_API::FORMAT_PB)) TRN_FAIL("Failed read of %s", input_name);
+    return graph;
+}
+
+std::unique_ptr<H2V_IANNSS> VEK_IMPL::read_annotations(H2V_IGRAPH* graph, std::istream& in, const char* input_name) {
+    std::unique_ptr<H2V_IANNSS> annss(m_api.create_annotations(graph));
+    if (annss == nullptr) TRN_FAIL("The service created no set for the %s", input_name);
+    if (!m_api.read_annotations(annss.get(), in, TARNELO_API::FORMAT_PB)) TRN_FAIL("Failed read of %s", input_name);
+    return annss;
+}
+
+VEK::FLOORPLAN* VEK_IMPL::create_floorplan() {
+    const VEK_TIMER timer(m_build.timing, "create floorplan takes: ");
+    TRN_CHECK(m_rtl_graph);
+    TRN_CHECK(m_rtl_annss);
+    TRN_CHECK(m_blc_graph);
+    TRN_CHECK(m_blc_annss);
+    m_build.rtl_graph = m_rtl_graph.get();
+    m_build.rtl_annss = m_rtl_annss.get();
+    m_build.blc_graph = m_blc_graph.get();
+    m_build.blc_annss = m_blc_annss.get();
+
+    std::unique_ptr<ZORD::IINSTANCE_TREE> instance_tree(zord_create_instance_tree(m_build.rtl_graph));
+    check_size(instance_tree->get_hierarchy());
+
+    UTIL::GLOBAL_GID_TYPES gid_types;
+    vek_build_gid_types(m_rtl_graph->get_symbol_table(), gid_types);
+    if (m_translate) m_rtl_views = vek_fill_translate_modules(*m_translate, m_build.rtl_graph, m_build.rtl_annss);
+    m_rtl_graph->get_symbol_table()->init_name_fast();
+    m_blc_graph->get_symbol_table()->init_name_fast();
+    load_placements(std::move(instance_tree));
+
+    auto floorplan = std::make_unique<VEK_FLOORPLAN_IMPL>();
+    VEK_FLOORPLAN_GENERATOR generator(*floorplan);
+    vek_serialize_floorplan(m_build, m_translate ? m_translate->get_tlblocks_builder() : nullptr, generator);
+    m_build.grid_bounds = {0, 0, floorplan->get_nx() - 1, floorplan->get_ny() - 1};
+
+    if (m_translate) {
+        vek_fill_translate_placement(*m_translate, m_build.rtl_graph, m_build.rtl_annss, floorplan->get_nx(),
+                                     floorplan->get_ny(), gid_types);
+    }
+    m_has_floorplan = true;
+    return floorplan.release();
+}
+
+void VEK_IMPL::load_placements(std::unique_ptr<ZORD::IINSTANCE_TREE> instance_tree) {
+    TRN_CHECK_NULL(m_instance_tree);
+    m_instance_tree = std::move(instance_tree);
+    m_instance_tree->load(m_rtl_annss->get_zord());
+    m_position = vek_create_position(m_instance_tree.get(), m_blc_annss->get_zord());
+    m_build.instance_tree = m_instance_tree.get();
+    m_build.position = m_position.get();
+}
+
+VEK::ROUTING_GRAPH* VEK_IMPL::create_routing_graph() {
+    TRN_CHECK_TEXT(m_has_floorplan, "Can't create routing graph without a floorplan. Call create_floorplan first.");
+    m_match.init(m_build.rtl_graph, m_build.blc_graph, m_build.rtl_annss, m_build.blc_annss);
+    TRN_FAIL("No generators yet");  // return vek_create_routing_graph(m_build).release();
+}
+
+VEK::API* vek_create(TARNELO_API* api, VEK::ITRANSLATE* translate, bool timing) {
+    std::unique_ptr<VEK::ITRANSLATE_BUILDER> builder(dynamic_cast<VEK::ITRANSLATE_BUILDER*>(translate));
+    TRN_CHECK_TEXT(builder.get() == translate, "The translate database must come from vek_create_translate");
+    return new VEK_IMPL(api, std::move(builder), timing);
+}

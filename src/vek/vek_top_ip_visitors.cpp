@@ -1,0 +1,35 @@
+#include "vek/vek_top_ip_visitors.h"
+
+#include <sstream>
+
+#include "h2v/h2v_zord.h"
+
+void TRN_TOP_IP_COUNTER::leave_instance(H2V_IINSTANCE* instance) {
+    const PB::ZORD_MODULE& master = m_zord.get(instance->get_module());
+    if (is_top_level_ip(master) && !master.is_routing()) ++m_count;
+}
+
+void TRN_TOP_IP_GENERATOR::leave_instance(H2V_IINSTANCE* instance) {
+    const PB::ZORD_MODULE& master = m_zord.get(instance->get_module());
+    if (!is_top_level_ip(master)) return;
+
+    const TRN_ITRAVERSE& walk = traversal("TRN_TOP_IP_GENERATOR");
+    m_position.set_instance(instance, walk.get_node());
+    if (m_tlblocks != nullptr) add_uid(instance->get_module(), walk.get_node());
+    if (master.is_routing()) return;
+
+    VEK::LOCATION location;
+    VEK::PHYS_LOCATION phys_location;
+    m_position.get_location(location);
+    m_position.get_phys_location(phys_location);
+    m_serializer.add_rtl_module_instance(instance, master, location, phys_location, walk.get_uid());
+}
+
+void TRN_TOP_IP_GENERATOR::add_uid(const H2V_IMODULE* master, UTIL::NODE node) {
+    std::ostringstream uid;
+    // The uid is stored, so its numbers must not follow the host's locale.
+    uid.imbue(std::locale::classic());
+    if (m_position.write_uid(uid, master->get_name())) {
+        m_tlblocks->add_uid(master->get_index(), node, m_rtl_symbols->add(uid.str()));
+    }
+}
