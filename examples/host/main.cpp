@@ -1,0 +1,148 @@
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <trnvek/trnvek.h>
+
+#include "files.h"
+#include "listing.h"
+#include "sample_device.h"
+#include "split.h"
+#include "tour.h"
+
+namespace {
+
+constexpr const char* HELP = R"(usage: trnvek-host
+       trnvek-host build [DEVICE_FOLDER] [--listing FILE] [--translate FILE] [--timing]
+       trnvek-host split TRANSLATE_FILE
+
+Without a command, takes a sample device down the whole road and prints a line about each step.
+
+build  Makes the floorplan and the routing graph of the device whose rtl.graph, rtl.ann, blc.graph and blc.ann are
+       in DEVICE_FOLDER, or of the sample device, and prints a summary.
+         --listing FILE     also writes every module, node and edge as text
+         --translate FILE   also fills a translate database, and stores it
+         --timing           prints the milliseconds of each phase
+
+split  Reads a stored translate database, then pairs of GIDs from standard input, such as
+       "H2:X0Y0Z0I0 V4:X2Y0Z0I1". Prints for each pair the mux that joins the two, and its settings:
+         SOURCE DESTINATION UID MUX_PATH MUX_NAME PATH_INDEX INPUT_PORT [SUBPATH=VALUE ...]
+         SOURCE DESTINATION none
+)";
+
+using ARGUMENTS = std::vector<std::string>;
+
+struct BUILD_OPTIONS {
+    std::optional<std::string> folder;
+    std::optional<std::string> listing;
+    std::optional<std::string> translate;
+    bool timing = false;
+};
+
+std::invalid_argument usage_error(const std::string& problem) {
+    return std::invalid_argument(problem + "; try --help");
+}
+
+bool is_option(const std::string& argument) {
+    return !argument.empty() && argument[0] == '-';
+}
+
+BUILD_OPTIONS parse_build_options(const ARGUMENTS& arguments) {
+    BUILD_OPTIONS options;
+    for (auto next = arguments.begin(); next != arguments.end();) {
+        const std::string& argument = *next++;
+        if (argument == "--listing" || argument == "--translate") {
+            if (next == arguments.end() || next->empty() || is_option(*next)) {
+                throw usage_error(argument + " needs a file");
+            }
+            (argument == "--listing" ? options.listing : options.translate) = *next++;
+        } else if (argument == "--timing") {
+            options.timing = true;
+        } else if (is_option(argument)) {
+            throw usage_error("unknown option " + argument);
+        } else if (options.folder) {
+            throw usage_error("build takes one folder");
+        } else {
+            options.folder = argument;
+        }
+    }
+    return options;
+}
+
+void build(const BUILD_OPTIONS& options) {
+    // The API object owns the database from here on.
+    VEK::ITRANSLATE* translate = options.translate ? vek_create_translate() : nullptr;
+    const std::unique_ptr<VEK::API> api(vek_create(nullptr, translate, options.timing));
+    if (options.folder) {
+        read_device(*api, *options.folder);
+    } else {
+        read_device(*api, make_sample_device());
+    }
+
+    const std::unique_ptr<VEK::FLOORPLAN> floorplan(api->create_floorplan());
+    const std::unique_ptr<VEK::ROUTING_GRAPH> graph(api->create_routing_graph());
+    GRAPH_COUNTER counts;
+    if (options.listing) {
+        write_file(*options.listing, [&](std::ostream& out) {
+            list_floorplan(out, *floorplan);
+            GRAPH_LISTER lister(out);
+            graph->generate(lister);
+            counts = lister;
+            return true;
+        });
+    } else {
+        graph->generate(counts);
+    }
+
+    if (translate != nullptr) {
+        replace_file(*options.translate,
+                     [&](std::ostream& out) { return translate->write(out, UTIL::ISERIALIZABLE::PB_BIN); });
+    }
+    print_summary(std::cout, *floorplan, counts);
+}
+
+void split(const ARGUMENTS& arguments) {
+    if (arguments.size() != 1 || is_option(arguments[0])) throw usage_error("split takes one file");
+    std::ifstream file = open_file(arguments[0]);
+    const std::unique_ptr<VEK::ITRANSLATE> translate(vek_create_translate());
+    translate->read(file, UTIL::ISERIALIZABLE::PB_BIN);
+
+    EDGE_SPLITTER splitter(*translate);
+    for (std::string source, destination; std::cin >> source && std::cout;) {
+        if (!(std::cin >> destination)) throw std::invalid_argument(source + " has no destination");
+        std::cout << splitter.split(source, destination) << '\n';
+    }
+}
+
+void run(const ARGUMENTS& arguments) {
+    if (arguments.empty()) return tour();
+
+    const std::string& command = arguments[0];
+    const ARGUMENTS rest(arguments.begin() + 1, arguments.end());
+    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+        std::cout << HELP;
+    } else if (command == "build") {
+        build(parse_build_options(rest));
+    } else if (command == "split") {
+        split(rest);
+    } else {
+        throw usage_error("unknown command " + command);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        run(ARGUMENTS(argv + 1, argv + argc));
+        if (!std::cout.flush()) throw std::runtime_error("cannot write to standard output");
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "trnvek-host: " << error.what() << '\n';
+        return 1;
+    }
+}
