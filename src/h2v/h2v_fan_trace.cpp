@@ -162,6 +162,12 @@ public:
         TRN_CHECK(this_module->get_port(0)->is_output());
         return record(this_module->get_port(0));
     }
+
+private:
+    // The instance around a block's BLC module belongs to the RTL graph, where this trace has nothing to find.
+    bool is_hit_from_inside(H2V_PORT* port) override {
+        return is_hit(port) || port->get_parent() != m_instances.back()->get_module();
+    }
 };
 
 class TRN_RTL_TRACER_FOR_FCL final : public TRN_RTL_TRACER_SIMPLE {

@@ -23,6 +23,14 @@ inline bool is_last_stage_mux(H2V_ZORD_VIEW& zord, const H2V_IINSTANCE* instance
     return is_prim_mux(master) && !mux_desc_of(zord, instance, master).is_first_stage();
 }
 
+inline bool has_hipi_nodes(const PB::ZORD_MODULE& mux) {
+    return mux.mux_desc().is_template() && mux.mux_desc().hipi_mux_type() != PB::MUX_DESCRIPTION::UNKNOWN;
+}
+
+inline bool is_primary_output(H2V_ZORD_VIEW& zord, const H2V_IPORT* port) {
+    return !port->is_input() && zord.get(port).is_primary_port();
+}
+
 /// What a coordinate holds when its instance or block has no position.
 constexpr int32_t ZORD_NO_POSITION = -1;
 

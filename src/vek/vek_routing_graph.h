@@ -32,6 +32,8 @@ struct VEK_BUILD {
     const RTL_TO_BLC_MATCH* match = nullptr;
     VEK_GRID_BOUNDS grid_bounds;
     bool timing = false;
+    /// Traces every mux of every occurrence: the same edges in another order, which makes it the cache's yardstick.
+    bool no_cache = false;
     /// The database that is still to be filled, or null. The first generation takes it.
     VEK::ITRANSLATE_BUILDER* unfilled_translate = nullptr;
 };

@@ -1,0 +1,124 @@
+#include "vek/vek_crf_edges.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "h2v/h2v_zord.h"
+#include "vek/vek_cache_fedges.h"
+#include "vek/vek_edge_generator.h"
+#include "vek/vek_replay_cache.h"
+#include "vek/vek_translate_builder.h"
+
+namespace {
+
+using STATE = VEK_REPLAY_CACHE::STATE;
+
+class VEK_CRF_EDGE_GENERATOR final : public VEK_EDGE_GENERATOR {
+public:
+    explicit VEK_CRF_EDGE_GENERATOR(VEK_GENERATION& generation)
+        : VEK_EDGE_GENERATOR(generation, generation.build.rtl_annss,
+                             trn_create_rtl_tracer_simple_mux(generation.build.rtl_annss)),
+          m_cache(generation) {}
+
+    const VEK_REPLAY_CACHE& get_cache() const { return m_cache; }
+
+    void enter_instance(H2V_IINSTANCE* /*instance*/) override { m_cache.enter(current_path()); }
+
+    void leave_instance(H2V_IINSTANCE* instance) override {
+        const absl::Span<const STATE> states = m_cache.get_states();
+        if (std::any_of(states.begin(), states.end(), [](STATE state) { return state != STATE::REPLAYED; })) {
+            trace_mux(instance, states);
+        }
+        m_cache.leave();
+    }
+
+private:
+    void trace_mux(const H2V_IINSTANCE* instance, absl::Span<const STATE> states) {
+        const H2V_MODULE* mux = own(instance->get_module());
+        const PB::ZORD_MODULE& record = m_zord->get(mux);
+        if (!is_last_stage_mux(*m_zord, instance, record)) return;
+
+        for (int index = 0; index < record.paths_size(); ++index) {
+            if (states[index] == STATE::REPLAYED) continue;
+            const PB::ZORD_MODULE_PATH& path = record.paths(index);
+            m_traced.path_index = index;
+            m_traced.hipi = path.is_hipi_path();
+            const bool is_conclusive = trace_path(mux->get_port(path.in()), mux->get_port(path.out()));
+            if (is_conclusive && states[index] == STATE::UNKNOWN) m_cache.add(m_traced);
+        }
+    }
+
+    /// Adds the edges of one path and notes them in `m_traced`. False if that is of no use to other occurrences.
+    bool trace_path(H2V_PORT* in, H2V_PORT* out) {
+        const H2V_INSTANCE_SPAN instances = current_path();
+        const VEK_NODE_LOCATOR::OCCURRENCE mux = m_generation.hybrid_nodes.locate(instances);
+        m_traced.output = mux.port_node(out);
+        m_traced.sink = representative_of(out, m_traced.output);
+        m_traced.starting_output = UTIL::INVALID_NODE;
+        m_traced.sources.clear();
+        const VEK_EDGE_END sink = m_traced.sink == m_traced.output ? VEK_EDGE_END(instances, out) : VEK_EDGE_END();
+
+        if (!in->is_input()) {
+            m_traced.starting_output = mux.port_node(in);
+            m_traced.enclosing_depth = instances.size();
+            const UTIL::NODE from = m_traced.sources.emplace_back(representative_of(in, m_traced.starting_output));
+            add_path_edge(from, from == m_traced.starting_output ? VEK_EDGE_END(instances, in) : VEK_EDGE_END(), sink);
+            return true;
+        }
+
+        const TRN_HITS& drivers = trace_up(FAN_IN, {instances, in});
+        m_traced.enclosing_depth = m_tracer->get_enclosing_depth();
+        bool has_live_driver = false;
+        for (const TRN_TRACE_RES& driver : drivers) {
+            const UTIL::NODE from = m_generation.hybrid_nodes.node_of(driver.m_instances, driver.m_port);
+            if (from != UTIL::INVALID_NODE) m_traced.sources.push_back(from);
+            // Nothing in a spare row has a node, which saves nearly every driver the slower test.
+            if (!m_generation.primary_ids.contains(from) && vek_is_in_spare_row(m_generation.build, driver)) continue;
+            has_live_driver = true;
+            add_path_edge(from, driver, sink);
+        }
+        return (has_live_driver || drivers.empty()) && m_traced.sources.size() == drivers.size() &&
+               m_traced.output != UTIL::INVALID_NODE;
+    }
+
+    UTIL::NODE representative_of(const H2V_PORT* output, UTIL::NODE node) const {
+        const UTIL::NODE representative = m_generation.representative_of(node);
+        TRN_CHECK_TEXT(representative != node || m_zord->get(output).merge_type() != PB::ZORD_APORT::MERGE,
+                       "m_mux_to_blc_node_map->count(out_node)");
+        return representative;
+    }
+
+    void add_path_edge(UTIL::NODE from, const VEK_EDGE_END& source, const VEK_EDGE_END& sink) {
+        check_node(from, source);
+        check_node(m_traced.get_target(), sink);
+        add_edge(from, m_traced.get_target(), source, sink, m_traced.hipi);
+    }
+
+    static void check_node(UTIL::NODE node, const VEK_EDGE_END& end) {
+        if (node != UTIL::INVALID_NODE) return;
+        std::cout << absl::StrFormat("Invalid ID found (%x)! module ", node) << end.port->get_parent()->get_name()
+                  << " at ";
+        h2v_print_instances(std::cout, end.instances) << ':' << end.port->get_name() << std::endl;
+        TRN_FAIL("Abort due to invalid node ID!");
+    }
+
+    VEK_REPLAY_CACHE m_cache;
+    VEK_TRACED_PATH m_traced;
+};
+
+}  // namespace
+
+void vek_generate_crf_edges(VEK_GENERATION& generation) {
+    const VEK_BUILD& build = generation.build;
+    VEK_CRF_EDGE_GENERATOR generator(generation);
+    trn_walk(build.rtl_graph, generator, trn_create_traverse_base(&generator, build.instance_tree, false));
+    if (generation.translate == nullptr) return;
+
+    for (UTIL::MODULE_INDEX key = 0; key < build.rtl_graph->get_num_modules(); ++key) {
+        const std::vector<VEK_CACHED_EDGE>& edges = generator.get_cache().get_edges(key);
+        if (edges.empty()) continue;
+        const VEK_CACHE_FEDGES fedges(edges, key, generation.hybrid_nodes.get_hierarchy(),
+                                      *generation.translate->get_hierarchy());
+        generation.translate->add_module_edges(key, fedges);
+    }
+}

@@ -1,0 +1,31 @@
+#include "vek/vek_generation.h"
+
+#include <iostream>
+
+#include "h2v/h2v_graph_traverse.h"
+#include "util/util_error.h"
+
+const std::string& vek_node_type_name(VEK_NODE_TYPE type) {
+    if (type == PB::MUX_DESCRIPTION::UNKNOWN) TRN_FAIL("Unsupported node type %d!", static_cast<int>(type));
+    return PB::MUX_DESCRIPTION_MUXTYPE_Name(type);
+}
+
+int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK_NODE_TYPE type) {
+    const int64_t cell = counters.m_columns * location.y + location.x;
+    const int64_t n_cells = counters.m_columns * counters.m_rows;
+    if (cell < 0 || cell >= n_cells) {
+        std::cout << "node type is " << vek_node_type_name(type);
+        TRN_FAIL("requesting at x = %d, y = %d, index = %d where size is %dx%d=%d", location.x, location.y, cell,
+                 counters.m_columns, counters.m_rows, n_cells);
+    }
+    return counters.m_cells[cell][type]++;
+}
+
+void VEK_GENERATION::walk_top_level_blocks(TRN_IVISITOR& visitor) const {
+    trn_walk(build.rtl_graph, visitor,
+             trn_create_traverse_top_ip(&visitor, build.rtl_annss, build.instance_tree, false));
+}
+
+void VEK_GENERATION::walk_muxes(TRN_IVISITOR& visitor) const {
+    trn_walk(build.rtl_graph, visitor, trn_create_traverse_mux(&visitor, build.rtl_annss, build.instance_tree));
+}

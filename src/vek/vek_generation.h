@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "vek/vek_node.h"
+#include "vek/vek_node_index.h"
+#include "vek/vek_routing_graph.h"
+
+/// Numbers the nodes of each type in each cell of the grid, in the order in which they are made.
+class VEK_RE_COUNTERS {
+public:
+    explicit VEK_RE_COUNTERS(const VEK_GRID_BOUNDS& bounds)
+        : m_columns(int64_t{bounds.x_max} + 1), m_rows(int64_t{bounds.y_max} + 1) {}
+
+    /// An internal error for a cell outside the grid.
+    friend int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK_NODE_TYPE type);
+
+private:
+    int64_t m_columns;
+    int64_t m_rows;
+    absl::flat_hash_map<int64_t, std::array<int32_t, PB::MUX_DESCRIPTION::MUXTYPE_ARRAYSIZE>> m_cells;
+};
+
+/// An internal error for UNKNOWN.
+const std::string& vek_node_type_name(VEK_NODE_TYPE type);
+
+/// Some of the ports of each module of one graph, chosen once per module and not at each of its occurrences.
+class VEK_PORT_SELECTION {
+public:
+    explicit VEK_PORT_SELECTION(const H2V_IGRAPH* graph) : m_ports(graph->get_num_modules()) {}
+
+    /// `is_selected` must be the same test in every call.
+    template <class TEST>
+    const std::vector<H2V_PORT*>& of(H2V_IMODULE* module, TEST is_selected) {
+        std::optional<std::vector<H2V_PORT*>>& selected = m_ports[own(module)->get_index()];
+        if (!selected) {
+            selected.emplace();
+            for (H2V_PORT& port : own(module)->get_ports()) {
+                if (is_selected(port)) selected->push_back(&port);
+            }
+        }
+        return *selected;
+    }
+
+private:
+    std::vector<std::optional<std::vector<H2V_PORT*>>> m_ports;
+};
+
+/// What the generators of one `generate` share. The nodes in its tables are those of the hybrid hierarchy: the RTL
+/// hierarchy, with the insides of each block taken from the BLC graph.
+struct VEK_GENERATION {
+    using EDGES = std::vector<std::pair<VEK::NODE_ID, VEK::NODE_ID>>;
+
+    VEK_GENERATION(const VEK_BUILD& inputs, const UTIL::IHIERARCHY& hybrid_hierarchy,
+                   VEK::ROUTING_GRAPH::IBUILDER& host_builder, VEK::ITRANSLATE_BUILDER* database)
+        : build(inputs),
+          rtl_zord(inputs.rtl_annss->get_zord()),
+          builder(host_builder),
+          translate(database),
+          hybrid_nodes(hybrid_hierarchy),
+          rtl_nodes(inputs.instance_tree->get_hierarchy()),
+          re_counters(inputs.grid_bounds) {}
+
+    /// The node whose id stands for a mux output: the port that it was merged into, or else itself.
+    UTIL::NODE representative_of(UTIL::NODE mux_output) const {
+        return mux_to_blc_node_map.contains(mux_output) ? mux_to_blc_node_map.get(mux_output) : mux_output;
+    }
+
+    void merge(UTIL::NODE mux_output, UTIL::NODE port) {
+        mux_to_blc_node_map.add(mux_output, 0) = static_cast<uint32_t>(port);
+    }
+
+    /// Both leave out spare rows.
+    void walk_top_level_blocks(TRN_IVISITOR& visitor) const;
+    void walk_muxes(TRN_IVISITOR& visitor) const;
+
+    const VEK_BUILD& build;
+    H2V_ZORD_VIEW& rtl_zord;
+    VEK::ROUTING_GRAPH::IBUILDER& builder;
+    /// Null unless this generation fills a database.
+    VEK::ITRANSLATE_BUILDER* translate;
+
+    VEK_NODE_LOCATOR hybrid_nodes;
+    /// The numbering of the instance tree and of the translate database.
+    VEK_NODE_LOCATOR rtl_nodes;
+
+    /// The host's ids: of the port itself, and of the HIPI node of a mux output.
+    VEK_NODE_INDEX primary_ids;
+    VEK_NODE_INDEX secondary_ids;
+    VEK_NODE_INDEX mux_to_blc_node_map;
+    VEK_RE_COUNTERS re_counters;
+
+    /// Edges that turn up while the nodes are made, and wait for their kind's turn.
+    EDGES cached_crf_edges;
+    EDGES virtual_edges;
+};
+
+static_assert(VEK_NODE_INDEX::NONE == VEK::NO_NODE_ID);

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <trnvek/util_hierarchy.h>
+
+#include "h2v/h2v_instance_stack.h"
+#include "h2v/h2v_module.h"
+
+/// Turns chains of instances into the nodes of one hierarchy, which it borrows. It remembers the last chain, so a walk
+/// pays only for the steps that have changed.
+class VEK_NODE_LOCATOR {
+public:
+    explicit VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy);
+
+    const UTIL::IHIERARCHY& get_hierarchy() const { return m_hierarchy; }
+
+    /// The nodes of one occurrence; all are INVALID_NODE if the hierarchy has no such occurrence.
+    struct OCCURRENCE {
+        UTIL::NODE node = UTIL::INVALID_NODE;
+        UTIL::NODE first_port = UTIL::INVALID_NODE;
+        UTIL::NODE end = UTIL::INVALID_NODE;
+
+        bool contains(UTIL::NODE other) const { return node <= other && other < end; }
+        UTIL::NODE port_node(H2V_IPORT* port) const {
+            const UTIL::PORT_INDEX index = own(port)->get_index();
+            return index < end - first_port ? first_port + index : UTIL::INVALID_NODE;
+        }
+    };
+
+    OCCURRENCE locate(H2V_INSTANCE_SPAN instances) {
+        size_t depth = 0;
+        while (depth < instances.size() && depth < m_depth && m_levels[depth + 1].instance == instances[depth]) ++depth;
+        if (depth < instances.size()) descend(instances, depth);
+        return m_levels[instances.size()].occurrence;
+    }
+
+    UTIL::NODE node_of(H2V_INSTANCE_SPAN instances, H2V_IPORT* port) { return locate(instances).port_node(port); }
+
+private:
+    struct LEVEL {
+        const H2V_IINSTANCE* instance = nullptr;
+        UTIL::MODULE_INDEX module = UTIL::TOP_MODULE;
+        OCCURRENCE occurrence;
+    };
+
+    void descend(H2V_INSTANCE_SPAN instances, size_t depth);
+
+    const UTIL::IHIERARCHY& m_hierarchy;
+    // For each module, an occurrence at node 0.
+    std::vector<OCCURRENCE> m_shapes;
+    // The top module, then the first `m_depth` instances of the last chain.
+    std::vector<LEVEL> m_levels;
+    size_t m_depth = 0;
+};
+
+/// A 32-bit value for some of the nodes of a hierarchy. Every edge looks up its ends here, so it hashes nothing: a
+/// group of consecutive nodes has a mask of those that are present, and their values in one run. Made to be filled in a
+/// few passes of ascending nodes.
+class VEK_NODE_INDEX {
+public:
+    static constexpr uint32_t NONE = UINT32_MAX;
+
+    bool contains(UTIL::NODE node) const {
+        return node / GROUP_NODES < m_groups.size() && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
+    }
+
+    uint32_t get(UTIL::NODE node) const { return contains(node) ? m_values[position_of(node)] : NONE; }
+
+    /// Gives the node's value, which is `value` only if it had none.
+    uint32_t& add(UTIL::NODE node, uint32_t value);
+
+private:
+    static constexpr uint32_t GROUP_NODES = 32;
+
+    struct GROUP {
+        uint32_t present = 0;
+        uint32_t first_value = 0;
+    };
+
+    static uint32_t bit_of(UTIL::NODE node) { return uint32_t{1} << node % GROUP_NODES; }
+
+    // Not every x86-64 has an instruction for this, and without one the standard library makes a call.
+    static uint32_t count_bits(uint32_t bits) {
+        bits -= bits >> 1 & 0x55555555;
+        bits = (bits & 0x33333333) + (bits >> 2 & 0x33333333);
+        return ((bits + (bits >> 4)) & 0x0F0F0F0F) * 0x01010101 >> 24;
+    }
+
+    size_t position_of(UTIL::NODE node) const {
+        const GROUP& group = m_groups[node / GROUP_NODES];
+        return size_t{group.first_value} + count_bits(group.present & (bit_of(node) - 1));
+    }
+
+    std::vector<GROUP> m_groups;
+    std::vector<uint32_t> m_values;
+};

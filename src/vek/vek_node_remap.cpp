@@ -1,0 +1,139 @@
+#include "vek/vek_node_remap.h"
+
+#include <iostream>
+
+#include "h2v/h2v_fan_trace.h"
+#include "h2v/h2v_ranges.h"
+#include "h2v/h2v_zord.h"
+#include "util/util_aliases.h"
+#include "util/util_hierarchy_path.h"
+#include "vek/vek_translate_builder.h"
+#include "vek/vek_visitor_base.h"
+
+namespace {
+
+/// Knows which pins cannot reach a routing element in any occurrence. That is true of most muxes, which drive only
+/// other muxes, and it saves tracing their loads.
+class ELEMENT_REACH {
+public:
+    ELEMENT_REACH(const H2V_IGRAPH* graph, H2V_ZORD_VIEW& zord) {
+        size_t n_ports = 0;
+        for (const H2V_IMODULE* module : modules(graph)) n_ports += module->get_num_ports();
+        m_reaches.resize(2 * n_ports);
+
+        // From each crossing to those from which a signal can come to it, whichever occurrence it is in.
+        std::vector<std::vector<CROSSING>> sources(m_reaches.size());
+        const auto add_loads = [&](CROSSING source, const H2V_FAN& loads) {
+            for (const H2V_FAN_END& load : loads.ends()) {
+                std::vector<CROSSING>& known = sources[crossing_at(load)];
+                if (known.empty() || known.back() != source) known.push_back(source);
+            }
+        };
+        std::vector<CROSSING> reaching;
+        for (H2V_IMODULE* module : modules(graph)) {
+            for (const H2V_PORT& port : own(module)->get_ports()) {
+                add_loads(inwards(&port), port.fan(FAN_OUT));
+                if (zord.get(&port).has_re_name()) reaching.insert(reaching.end(), {inwards(&port), outwards(&port)});
+            }
+            for (const H2V_INSTANCE& instance : own(module)->get_instances()) {
+                for (const H2V_PORT_REF& pin : instance.get_portrefs())
+                    add_loads(outwards(pin.get_port()), pin.fan(FAN_OUT));
+            }
+        }
+
+        while (!reaching.empty()) {
+            const CROSSING crossing = reaching.back();
+            reaching.pop_back();
+            if (m_reaches[crossing]) continue;
+            m_reaches[crossing] = true;
+            reaching.insert(reaching.end(), sources[crossing].begin(), sources[crossing].end());
+        }
+    }
+
+    bool may_reach_an_element(const H2V_PORT_REF* pin) const {
+        const absl::Span<const H2V_FAN_END> loads = pin->fan(FAN_OUT).ends();
+        return std::any_of(loads.begin(), loads.end(),
+                           [&](const H2V_FAN_END& load) { return m_reaches[crossing_at(load)]; });
+    }
+
+private:
+    /// A port of a module, passed in one of the two directions.
+    using CROSSING = uint32_t;
+
+    static CROSSING inwards(const H2V_PORT* port) { return 2 * port->get_id().get_index(); }
+    static CROSSING outwards(const H2V_PORT* port) { return inwards(port) + 1; }
+    static CROSSING crossing_at(const H2V_FAN_END& end) {
+        return end.instance != nullptr ? inwards(end.port) : outwards(end.port);
+    }
+
+    std::vector<bool> m_reaches;
+};
+
+class VEK_MUX_TO_NODE_CACHE final : public VEK_VISITOR_BASE {
+public:
+    explicit VEK_MUX_TO_NODE_CACHE(VEK_GENERATION& generation)
+        : m_zord(generation.rtl_zord),
+          m_nodes(generation.rtl_nodes),
+          m_aliases(*generation.translate->get_aliases_builder()),
+          m_reach(generation.build.rtl_graph, generation.rtl_zord),
+          m_outputs(generation.build.rtl_graph),
+          m_tracer(trn_create_rtl_tracer_simple(generation.build.rtl_annss)) {}
+
+    void leave_instance(H2V_IINSTANCE* instance) override {
+        const H2V_INSTANCE_SPAN path = traversal("TRN_MCFS_GENERATOR").get_hier_blks();
+        const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
+        for (H2V_PORT* output : m_outputs.of(own(instance)->get_module(), is_output)) {
+            if (m_zord.get(output).has_re_name()) {
+                const UTIL::NODE node = m_nodes.node_of(path, output);
+                record_alias(node, node);
+                continue;
+            }
+            const H2V_PORT_REF* pin = own(instance)->find_portref(output->get_index());
+            if (pin == nullptr || !m_reach.may_reach_an_element(pin)) continue;
+
+            m_tracer->reset();
+            m_tracer->set_instances(path);
+            m_tracer->trace_up_output(output);
+            for (const TRN_TRACE_RES& hit : m_tracer->get_res()) {
+                record_alias(m_nodes.node_of(hit.m_instances, hit.m_port), m_nodes.node_of(path, output));
+            }
+        }
+    }
+
+private:
+    void record_alias(UTIL::NODE old_node, UTIL::NODE new_node) {
+        const auto print_nodes = [&] { std::cout << "old_node = " << old_node << " new_node = " << new_node << '\n'; };
+        if (!m_aliases.add_driver(new_node, nullptr)) {
+            print_nodes();
+            fail("add_driver", {new_node});
+        }
+        if (old_node == new_node) return;
+        if (!m_aliases.add_alias(old_node, nullptr)) {
+            print_nodes();
+            fail("add_alias", {old_node});
+        }
+        if (!m_aliases.add_alias_to_driver(old_node, new_node)) fail("add_alias_to_driver", {old_node, new_node});
+    }
+
+    [[noreturn]] void fail(const char* operation, std::initializer_list<UTIL::NODE> nodes) const {
+        std::cout << "m_aliases = " << m_aliases << "\nFAIL: " << operation << '\n';
+        for (const UTIL::NODE node : nodes)
+            std::cout << node << ':' << UTIL::path_to(m_nodes.get_hierarchy(), node) << ' ';
+        std::cout << std::endl;
+        TRN_FAIL("false");
+    }
+
+    H2V_ZORD_VIEW& m_zord;
+    VEK_NODE_LOCATOR& m_nodes;
+    UTIL::IALIASES_BUILDER& m_aliases;
+    ELEMENT_REACH m_reach;
+    VEK_PORT_SELECTION m_outputs;
+    std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
+};
+
+}  // namespace
+
+void vek_remap_nodes(VEK_GENERATION& generation) {
+    VEK_MUX_TO_NODE_CACHE visitor(generation);
+    generation.walk_muxes(visitor);
+}

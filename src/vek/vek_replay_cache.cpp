@@ -1,0 +1,104 @@
+#include "vek/vek_replay_cache.h"
+
+#include <algorithm>
+
+#include "h2v/h2v_ranges.h"
+#include "h2v/h2v_zord.h"
+#include "vek/vek_counts.h"
+
+VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
+    : m_generation(generation),
+      m_spare_nodes(generation.build, generation.hybrid_nodes.get_hierarchy()),
+      m_modules(generation.build.rtl_graph->get_num_modules()) {
+    const std::vector<uint32_t> occurrences = vek_count_occurrences(generation.build.rtl_graph);
+    const std::vector<H2V_IMODULE*> top_down = vek_modules_top_down(generation.build.rtl_graph);
+    for (auto next = top_down.rbegin(); next != top_down.rend(); ++next) {
+        const H2V_IMODULE* definition = *next;
+        const PB::ZORD_MODULE& record = generation.rtl_zord.get(definition);
+        MODULE& module = m_modules[definition->get_index()];
+        module.repeats = occurrences[definition->get_index()] > 1 && !generation.build.no_cache;
+        module.n_slots = module.n_own_paths = is_prim_mux(record) ? record.paths_size() : 0;
+        for (const H2V_IINSTANCE* instance : instances(definition)) {
+            module.instance_slots.push_back(module.n_slots);
+            module.n_slots += m_modules[instance->get_module()->get_index()].n_slots;
+        }
+    }
+    m_levels.push_back({&m_modules[UTIL::TOP_MODULE], generation.hybrid_nodes.locate({}), 0});
+}
+
+void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
+    const H2V_INSTANCE* instance = own(instances.back());
+    MODULE& module = m_modules[own(instance->get_module())->get_index()];
+    SLOT first_slot = 0;
+    if (instances.size() == 1) {
+        m_states.assign(module.n_slots, STATE::UNKNOWN);
+    } else {
+        first_slot = m_levels.back().first_slot + m_levels.back().module->instance_slots[instance->get_index()];
+    }
+
+    const LEVEL& level = m_levels.emplace_back(LEVEL{&module, m_generation.hybrid_nodes.locate(instances), first_slot});
+    if (level.occurrence.node == UTIL::INVALID_NODE) return;
+    if (!module.plain.paths.empty()) replay(module.plain, false, level);
+    if (!module.hipi.paths.empty()) replay(module.hipi, true, level);
+}
+
+void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
+    const UTIL::NODE base = key.occurrence.node;
+    const bool has_spare_rows = m_spare_nodes.overlaps(base, key.occurrence.end);
+    const VEK_NODE_INDEX& ids = m_generation.primary_ids;
+    const auto has_source = [&](const VEK_CACHED_EDGE& edge) { return ids.contains(base + edge.from); };
+
+    // The paths of a mux follow each other, and share all that there is to know about its output.
+    UTIL::NODE output = UTIL::INVALID_NODE;
+    UTIL::NODE sink = UTIL::INVALID_NODE;
+    VEK::NODE_ID to = VEK::NO_NODE_ID;
+
+    const VEK_CACHED_EDGE* next_edge = cache.edges.data();
+    for (const CACHED_PATH& path : cache.paths) {
+        const absl::Span<const VEK_CACHED_EDGE> edges(next_edge, path.n_edges);
+        next_edge += path.n_edges;
+        if (base + path.output != output) {
+            output = base + path.output;
+            const bool is_spare = has_spare_rows && m_spare_nodes.overlaps(output, output + 1);
+            sink = is_spare ? UTIL::INVALID_NODE : m_generation.representative_of(output);
+            to = hipi ? m_generation.secondary_ids.get(output) : ids.get(sink);
+        }
+        if (sink != base + path.sink) continue;
+        if (path.starting_output != NO_OFFSET &&
+            m_generation.representative_of(base + path.starting_output) != base + edges.front().from) {
+            continue;
+        }
+
+        const bool is_complete = to != VEK::NO_NODE_ID && std::all_of(edges.begin(), edges.end(), has_source);
+        m_states[key.first_slot + path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
+        if (!is_complete) continue;
+        for (const VEK_CACHED_EDGE& edge : edges) {
+            m_generation.builder.add_edge(EDGE_IMPL(ids.get(base + edge.from), to, true));
+        }
+    }
+}
+
+size_t VEK_REPLAY_CACHE::depth_around(UTIL::NODE node, size_t depth) const {
+    while (depth > 0 && !m_levels[depth].occurrence.contains(node)) --depth;
+    return depth;
+}
+
+void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
+    const bool starts_at_output = traced.starting_output != UTIL::INVALID_NODE;
+    size_t depth = depth_around(traced.sink, traced.enclosing_depth);
+    if (starts_at_output) depth = depth_around(traced.sources.front(), depth);
+
+    const LEVEL& key = m_levels[depth];
+    const bool is_replayable = depth > 0 && key.module->repeats;
+    if (!is_replayable && (m_generation.translate == nullptr || traced.hipi)) return;
+
+    const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
+    CACHE& cache = traced.hipi ? key.module->hipi : key.module->plain;
+    for (const UTIL::NODE source : traced.sources) {
+        cache.edges.push_back({offset(source), offset(traced.get_target()), traced.path_index});
+    }
+    if (!is_replayable) return;
+    cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, offset(traced.output),
+                           offset(traced.sink), starts_at_output ? offset(traced.starting_output) : NO_OFFSET,
+                           static_cast<uint32_t>(traced.sources.size())});
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <absl/types/span.h>
+
+#include "vek/vek_generation.h"
+#include "vek/vek_spare_rows.h"
+
+/// An edge into a mux, as hybrid nodes counted from the occurrence that it is cached under.
+struct VEK_CACHED_EDGE {
+    uint32_t from;
+    uint32_t to;
+    uint32_t path_index;
+};
+
+/// What tracing one path of one mux occurrence has found. All nodes are hybrid nodes.
+struct VEK_TRACED_PATH {
+    uint32_t path_index = 0;
+    bool hipi = false;
+    /// The path's output port, and the node that stands for it.
+    UTIL::NODE output = UTIL::INVALID_NODE;
+    UTIL::NODE sink = UTIL::INVALID_NODE;
+    /// Valid only for a path that starts at another output of the mux; its one source stands for that port.
+    UTIL::NODE starting_output = UTIL::INVALID_NODE;
+    /// Those in spare rows too: the same drivers need not be spare in the next occurrence.
+    std::vector<UTIL::NODE> sources;
+    /// How many instances of the mux's path the trace never left.
+    size_t enclosing_depth = 0;
+
+    UTIL::NODE get_target() const { return hipi ? output : sink; }
+};
+
+/// Lets a mux path be traced once per module instead of once per occurrence.
+///
+/// A traced path is cached under its key: the deepest occurrence that holds the mux, the sink and everything that the
+/// trace visited. Every occurrence of the key's module has the same route at the same node offsets. Only two things
+/// depend on what lies around it, and both are checked before each replay: whether an output is merged, and what lies
+/// in a spare row. A path is replayed with all its edges or with none; whatever is not replayed is traced.
+///
+/// The cache follows a depth-first walk: call `enter` and `leave` for each instance.
+class VEK_REPLAY_CACHE {
+public:
+    enum class STATE : uint8_t {
+        UNKNOWN,     ///< to be traced and added
+        INCOMPLETE,  ///< cached, but an end has no node here: to be traced, and not added again
+        REPLAYED,
+    };
+
+    explicit VEK_REPLAY_CACHE(VEK_GENERATION& generation);
+
+    /// Hands the builder the edges that are cached under the master of the last instance.
+    void enter(H2V_INSTANCE_SPAN instances);
+    void leave() { m_levels.pop_back(); }
+
+    /// The states of the paths of the current instance; none if it is no mux.
+    absl::Span<const STATE> get_states() const {
+        return {m_states.data() + m_levels.back().first_slot, m_levels.back().module->n_own_paths};
+    }
+
+    /// Caches a path of the current instance.
+    void add(const VEK_TRACED_PATH& traced);
+
+    /// The edges of all paths under a key but the HIPI ones. Complete only in a generation with a translate database.
+    const std::vector<VEK_CACHED_EDGE>& get_edges(UTIL::MODULE_INDEX key) const { return m_modules[key].plain.edges; }
+
+private:
+    /// Numbers all mux paths inside one occurrence, as nodes number its ports.
+    using SLOT = uint64_t;
+
+    static constexpr uint32_t NO_OFFSET = UINT32_MAX;
+
+    struct CACHED_PATH {
+        SLOT slot;
+        uint32_t output;
+        uint32_t sink;
+        uint32_t starting_output;
+        uint32_t n_edges;
+    };
+
+    /// The edges of each path follow those of the path before it.
+    struct CACHE {
+        std::vector<CACHED_PATH> paths;
+        std::vector<VEK_CACHED_EDGE> edges;
+    };
+
+    struct MODULE {
+        size_t n_own_paths = 0;
+        SLOT n_slots = 0;
+        std::vector<SLOT> instance_slots;
+        bool repeats = false;
+        CACHE plain;
+        CACHE hipi;
+    };
+
+    struct LEVEL {
+        MODULE* module;
+        VEK_NODE_LOCATOR::OCCURRENCE occurrence;
+        SLOT first_slot;
+    };
+
+    void replay(const CACHE& cache, bool hipi, const LEVEL& key);
+    size_t depth_around(UTIL::NODE node, size_t depth) const;
+
+    VEK_GENERATION& m_generation;
+    VEK_SPARE_NODES m_spare_nodes;
+    std::vector<MODULE> m_modules;
+    // The top module, then the instances of the walk.
+    std::vector<LEVEL> m_levels;
+    // By slot. The top module is never replayed, so they cover only the current one of its instances.
+    std::vector<STATE> m_states;
+};

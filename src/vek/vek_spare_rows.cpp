@@ -1,0 +1,73 @@
+#include "vek/vek_spare_rows.h"
+
+#include <algorithm>
+
+#include "h2v/h2v_zord.h"
+#include "util/util_hierarchy.h"
+#include "util/util_hierarchy_path.h"
+
+namespace {
+
+/// A path from the top module that borrows its steps from a chain of instances.
+class RE_PATH final : public UTIL::IHIERARCHY::IPATH {
+public:
+    RE_PATH(const UTIL::IHIERARCHY* hierarchy, H2V_INSTANCE_SPAN instances, const H2V_IPORT* port)
+        : m_hierarchy(hierarchy), m_instances(instances), m_port(port) {}
+
+    const UTIL::IHIERARCHY* get_hierarchy() const override { return m_hierarchy; }
+    int get_n_instances() const override { return static_cast<int>(m_instances.size()); }
+    UTIL::MODULE_INDEX get_base_module_index() const override { return UTIL::TOP_MODULE; }
+    UTIL::INSTANCE_INDEX get_instance(int step) const override { return m_instances.at(step)->get_index(); }
+    UTIL::PORT_INDEX get_port() const override {
+        return m_port != nullptr ? m_port->get_index() : UTIL::PORT_INDEX_INVALID;
+    }
+
+private:
+    const UTIL::IHIERARCHY* m_hierarchy;
+    H2V_INSTANCE_SPAN m_instances;
+    const H2V_IPORT* m_port;
+};
+
+}  // namespace
+
+const PB::ZORD_FLAT_INSTANCE* vek_flat_instance_of_top_ip(const ZORD::IINSTANCE_TREE& tree, H2V_ZORD_VIEW& zord,
+                                                          const TRN_TRACE_RES& hit) {
+    H2V_INSTANCE_SPAN instances = hit.m_instances;
+    while (!instances.empty() && !is_top_level_ip(zord.get(instances.back()->get_module()))) instances.remove_suffix(1);
+    const UTIL::IHIERARCHY& hierarchy = tree.get_hierarchy();
+    return tree.get_instance(hierarchy.get_node(RE_PATH(&hierarchy, instances, nullptr)));
+}
+
+bool vek_is_in_spare_row(const VEK_BUILD& build, const TRN_TRACE_RES& hit) {
+    const PB::ZORD_FLAT_INSTANCE* block =
+        vek_flat_instance_of_top_ip(*build.instance_tree, build.rtl_annss->get_zord(), hit);
+    return block != nullptr && block->is_spare_row();
+}
+
+VEK_SPARE_NODES::VEK_SPARE_NODES(const VEK_BUILD& build, const UTIL::IHIERARCHY& hybrid_hierarchy) {
+    const ZORD::IINSTANCE_TREE& tree = *build.instance_tree;
+    std::vector<INTERVAL> occurrences;
+    for (const auto& entry : build.rtl_annss->get_zord().get(build.rtl_graph->get_top_module()).flat_instance_nodes()) {
+        const PB::ZORD_FLAT_INSTANCE* placement = tree.get_instance(entry.node());
+        if (placement == nullptr || !placement->is_spare_row()) continue;
+        const UTIL::HPATH path = UTIL::path_to(tree.get_hierarchy(), entry.node());
+        if (path.get_n_instances() == 0 || path.get_port() != UTIL::PORT_INDEX_INVALID) continue;
+
+        UTIL::MODULE_INDEX module = UTIL::MODULE_INDEX_INVALID;
+        const UTIL::NODE node = hybrid_hierarchy.get_node(&module, path);
+        if (node != UTIL::INVALID_NODE)
+            occurrences.push_back({node, node + UTIL::count_nodes(hybrid_hierarchy, module)});
+    }
+
+    // Two occurrences overlap only if one holds the other.
+    std::sort(occurrences.begin(), occurrences.end(), [](INTERVAL a, INTERVAL b) { return a.first < b.first; });
+    for (const INTERVAL occurrence : occurrences) {
+        if (m_intervals.empty() || occurrence.first >= m_intervals.back().end) m_intervals.push_back(occurrence);
+    }
+}
+
+bool VEK_SPARE_NODES::overlaps(UTIL::NODE first, UTIL::NODE end) const {
+    const auto next = std::partition_point(m_intervals.begin(), m_intervals.end(),
+                                           [&](INTERVAL interval) { return interval.end <= first; });
+    return next != m_intervals.end() && next->first < end;
+}
