@@ -116,7 +116,7 @@ void VEK_IMPL::load_placements(std::unique_ptr<ZORD::IINSTANCE_TREE> instance_tr
 VEK::ROUTING_GRAPH* VEK_IMPL::create_routing_graph() {
     TRN_CHECK_TEXT(m_has_floorplan, "Can't create routing graph without a floorplan. Call create_floorplan first.");
     m_match.init(m_build.rtl_graph, m_build.blc_graph, m_build.rtl_annss, m_build.blc_annss);
-    TRN_FAIL("No generators yet");  // return vek_create_routing_graph(m_build).release();
+    return vek_create_routing_graph(m_build).release();
 }
 
 VEK::API* vek_create(TARNELO_API* api, VEK::ITRANSLATE* translate, bool timing) {
