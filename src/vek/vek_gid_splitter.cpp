@@ -56,6 +56,10 @@ private:
         return *get_tlattribute();
     }
 
+    bool is_port_of_mux(NODE node) const {
+        return get_tlblocks()->get_mux_index(m_hierarchy->get_port_module(nullptr, node)) != UTIL::MUX_INDEX_INVALID;
+    }
+
     bool resolve(END& end) const;
     void find_enclosing_occurences(NODE node1, NODE node2);
     bool find_edge(NODE source, NODE destination);
@@ -82,16 +86,18 @@ bool GID_SPLITTER::split(GID64 source, GID64 destination) {
         return false;
     }
 
+    // Muxes that drive one net each keep a node of their own, but the node map names the first as the driver of all.
+    const NODE output = is_port_of_mux(dst.cached) ? dst.cached : dst.driver;
     UTIL::PORT_INDEX port = UTIL::PORT_INDEX_INVALID;
-    const UTIL::MODULE_INDEX mux_module = m_hierarchy->get_port_module(&port, dst.driver);
+    const UTIL::MODULE_INDEX mux_module = m_hierarchy->get_port_module(&port, output);
     TRN_CHECK_TEXT(mux_module != UTIL::MODULE_INDEX_INVALID,
                    "dst_driver_module != IHIERARCHY::IMODULES::MODULE_INDEX_INVALID");
-    const NODE mux_node = dst.driver - m_hierarchy->get_port_node(mux_module, 0, port);
+    const NODE mux_node = output - m_hierarchy->get_port_node(mux_module, 0, port);
     if (!m_tlsplitter->set_node(mux_node)) {
         std::cout << "FAIL: unable to set_node on tlblocks: " << mux_node << std::endl;
         return false;
     }
-    m_driver_node = dst.driver;
+    m_driver_node = output;
     return true;
 }
 

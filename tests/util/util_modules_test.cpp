@@ -2,11 +2,10 @@
 
 #include "support/expectations.h"
 #include "support/modules.h"
+#include "support/records.h"
 
 namespace TESTING {
 namespace {
-
-using UTIL::ISERIALIZABLE;
 
 /// Every name and direction of a view, in order.
 std::string describe(const UTIL::IHIERARCHY::IMODULES& view) {
@@ -29,23 +28,14 @@ protected:
         m_writer->set_modules(m_design.view());
     }
 
-    std::string write(int format) {
-        std::ostringstream out;
-        EXPECT_TRUE(m_writer->write(out, format));
-        return out.str();
-    }
-
     /// Reads into a new store, whose symbols belong to a new table.
     bool read(const std::string& bytes, int format) {
-        std::stringstream symbols;
-        m_written_symbols.write(symbols, format);
         m_read_symbols = UTIL::SYMBOL_FILE();
         m_read_symbols.set_internal(util_get_symbol_tables().add_table());
-        m_read_symbols.read(symbols, format);
+        read_into(m_read_symbols, written(m_written_symbols));
         m_reader = util_create_modules_builder();
         m_reader->set_symbol_file(&m_read_symbols);
-        std::istringstream in(bytes);
-        return m_reader->read(in, format);
+        return read_into(*m_reader, bytes, format);
     }
 
     const MODULES m_design{
@@ -57,27 +47,25 @@ protected:
 };
 
 TEST_F(ModuleStore, ReadsBackEveryNameAndDirectionInOrder) {
-    for (const int format : {ISERIALIZABLE::PB_BIN, ISERIALIZABLE::PB_TXT}) {
-        ASSERT_TRUE(read(write(format), format));
+    for (const int format : FORMATS) {
+        ASSERT_TRUE(read(written(*m_writer, format), format));
         EXPECT_EQ(describe(*m_reader->get_modules()), "T(p0q1 A:a B:b)A(x2)B()");
         EXPECT_EQ(m_reader->get_modules()->get_symbol_table(), m_read_symbols.get_internal());
     }
 }
 
 TEST_F(ModuleStore, KeepsNoViewOfASectionThatIsCutShort) {
-    const std::string bytes = write(ISERIALIZABLE::PB_BIN);
-    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read("", ISERIALIZABLE::PB_BIN)); }), "failed reading pb_modules\n");
-    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read(bytes.substr(0, bytes.size() - 1), ISERIALIZABLE::PB_BIN)); }),
+    const std::string bytes = written(*m_writer);
+    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read("", BINARY)); }), "failed reading pb_modules\n");
+    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read(bytes.substr(0, bytes.size() - 1), BINARY)); }),
               "failed reading pb_module\n");
     EXPECT_EQ(printed(*m_reader), "MODULES_BUILDER {\n   m_modules = NULL\n}");
 }
 
 TEST_F(ModuleStore, ReportsAFailedStreamAndRefusesMisuse) {
-    std::stringstream failed;
-    failed.setstate(std::ios::badbit);
-    EXPECT_FALSE(m_writer->write(failed, ISERIALIZABLE::PB_BIN));
-    EXPECT_INTERNAL_ERROR(m_writer->read(failed, ISERIALIZABLE::PB_BIN), "m_modules == NULL");
-    EXPECT_INTERNAL_ERROR(util_create_modules_builder()->write(failed, ISERIALIZABLE::PB_BIN), "m_modules != NULL");
+    EXPECT_FALSE(writes_within(*m_writer, 5));
+    EXPECT_INTERNAL_ERROR(read_into(*m_writer, ""), "m_modules == NULL");
+    EXPECT_INTERNAL_ERROR(written(*util_create_modules_builder()), "m_modules != NULL");
 }
 
 }  // namespace
