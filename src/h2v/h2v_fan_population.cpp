@@ -77,9 +77,10 @@ public:
             if (drivers.ends().size() != 1 || drivers.portrefs().empty()) continue;
 
             reset();
-            m_found_inner_driver = false;
+            m_forked = m_met_routing = false;
             trace_down_output(&port);
-            if (m_res.size() != 1 || m_found_inner_driver) continue;
+            // A first-stage mux may choose between the input and a mux or block, whose edge must not be lost.
+            if (m_res.size() != 1 || (m_forked && m_met_routing)) continue;
             drivers.assign({{own(m_res.front().m_port), nullptr}});
         }
     }
@@ -89,17 +90,19 @@ public:
             if (!m_instances.empty()) TRN_FAIL("Module %s contains itself", m_module->get_name().str());
             return record(port);
         }
-        // A first-stage mux may choose between the input and the output of a mux or block, whose edge must not be lost.
-        if (!port->is_input() && own(port)->fan(FAN_IN).ends().empty()) {
-            const PB::ZORD_APORT& annotation = m_zord.get(port);
-            m_found_inner_driver |= annotation.has_re_name() || annotation.is_primary_port();
-        }
+        const PB::ZORD_APORT& annotation = m_zord.get(port);
+        m_met_routing |= annotation.has_re_name() || annotation.is_primary_port();
+        const H2V_PORT_REF* pin = own(m_instances.back())->find_portref(port->get_index());
+        m_forked |= has_several_drivers(*own(port)) || (pin != nullptr && has_several_drivers(*pin));
         return false;
     }
 
 private:
+    static bool has_several_drivers(const H2V_FANS& end) { return end.fan(FAN_IN).ends().size() > 1; }
+
     const H2V_IMODULE* m_module = nullptr;
-    bool m_found_inner_driver = false;
+    bool m_forked = false;
+    bool m_met_routing = false;
 };
 
 }  // namespace

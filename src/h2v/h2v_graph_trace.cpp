@@ -5,9 +5,6 @@
 
 namespace {
 
-// A trace recurses once per net, and remembers no port that it has seen: only its depth shows a loop.
-constexpr size_t MAX_NETS_IN_PROGRESS = 4096;
-
 // Every load of a net looks for its driver. On a net with more ends than this they share one search.
 constexpr size_t LARGE_NET = 32;
 
@@ -21,6 +18,12 @@ H2V_IPORT* exit_of_primitive(H2V_FLOW flow, const H2V_IMODULE* primitive) {
     if (type != H2V_PRIMITIVE_INV && type != H2V_PRIMITIVE_BUF && type != H2V_PRIMITIVE_TRI) return nullptr;
     if (flow == FAN_IN) return primitive->get_port(PRIMITIVE_INPUT);
     return primitive->get_port(type == H2V_PRIMITIVE_TRI ? TRI_STATE_OUTPUT : PRIMITIVE_OUTPUT);
+}
+
+// Kept out of line, so that its strings take no room in every frame of the recursion.
+[[noreturn]] ABSL_ATTRIBUTE_NOINLINE void fail_on_loop(const H2V_NET* net) {
+    TRN_FAIL("Net %s of module %s is part of a loop, or of a chain of more than %u nets", net->get_name().str(),
+             net->get_parent()->get_name().str(), H2V_MAX_DEPTH);
 }
 
 }  // namespace
@@ -86,10 +89,8 @@ void TRN_RTL_TRACER::leave_by_pin(H2V_FLOW flow, H2V_IPORT_REF* portref) {
 }
 
 void TRN_RTL_TRACER::follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGRAPH_NODE* origin) {
-    if (++m_nets_in_progress > MAX_NETS_IN_PROGRESS) {
-        TRN_FAIL("Net %s of module %s is part of a loop, or of a chain of more than %u nets", net->get_name().str(),
-                 net->get_parent()->get_name().str(), MAX_NETS_IN_PROGRESS);
-    }
+    // A trace remembers no port that it has seen: only its depth shows a loop.
+    if (++m_nets_in_progress > H2V_MAX_DEPTH) fail_on_loop(net);
     absl::Span<H2V_PORT* const> ports = net->get_ports();
     absl::Span<H2V_PORT_REF* const> pins = net->get_portrefs();
     if (ports.size() + pins.size() > LARGE_NET) {

@@ -12,8 +12,13 @@ using H2V_INSTANCE_SPAN = absl::Span<H2V_IINSTANCE* const>;
 /// Prints "/" and the name of each instance.
 std::ostream& h2v_print_instances(std::ostream& out, H2V_INSTANCE_SPAN instances);
 
-/// Walks recurse once per level, so they need a limit. No sound device comes near it.
+/// Walks recurse once per level, and net traces once per net, so they need a limit. No sound device comes near it.
+/// A step takes about half a kilobyte of stack, of which a Windows thread has only one megabyte.
+#ifdef _WIN32
+constexpr size_t H2V_MAX_DEPTH = 1024;
+#else
 constexpr size_t H2V_MAX_DEPTH = 4096;
+#endif
 
 /// The internal error for a chain that has reached the limit, which names the module that contains itself if one does.
 [[noreturn]] void h2v_fail_too_deep(H2V_INSTANCE_SPAN instances);

@@ -1,11 +1,11 @@
 #include "ann/annss.h"
 
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/expectations.h"
+#include "support/records.h"
 #include "util/util_symbol.h"
 
 namespace {
@@ -13,8 +13,7 @@ namespace {
 using namespace TESTING;
 using RECORDS = std::vector<std::string>;
 
-constexpr int BIN = UTIL::ISERIALIZABLE::PB_BIN;
-constexpr int TXT = UTIL::ISERIALIZABLE::PB_TXT;
+constexpr int TEXT_FORM = UTIL::ISERIALIZABLE::PB_TXT;
 
 PB::ANNSS_BOUNDS bounds(int n_modules, int n_instances, int n_ports, int n_nets) {
     PB::ANNSS_BOUNDS result;
@@ -36,17 +35,10 @@ std::string text_file(const RECORDS& header_and_records) {
 
 /// What reading prints; it fails exactly if it prints something.
 std::string complaint(IANNSS& set, const std::string& file, int format) {
-    std::istringstream in(file);
     bool is_read = false;
-    const std::string output = output_of([&] { is_read = set.read(in, format); });
+    const std::string output = output_of([&] { is_read = read_into(set, file, format); });
     EXPECT_EQ(is_read, output.empty());
     return output;
-}
-
-std::string written(IANNSS& set, int format) {
-    std::ostringstream out;
-    EXPECT_TRUE(set.write(out, format));
-    return out.str();
 }
 
 std::string name_of(const PB::SYMBOL& symbol) {
@@ -78,11 +70,11 @@ TEST(AnnotationSet, WritesNamesHeaderAndRecordsInOrder) {
     const std::string header = "\x0e\x12\x08\x08\x02\x10\x01\x18\x03\x20\x00\x1a\x02\x08\x01"s;
     const std::string modules = "\x00\x04\x2a\x02\x08\x01"s, instances = "\x00"s;
     const std::string ports = "\x00\x00\x04\x0a\x02\x08\x02"s, graph = "\x02\x08\x07";
-    EXPECT_EQ(written(SMALL_SET().fill().set, BIN), names + header + modules + instances + ports + graph);
+    EXPECT_EQ(written(SMALL_SET().fill().set, BINARY), names + header + modules + instances + ports + graph);
 }
 
 TEST(AnnotationSet, SurvivesAWriteAndAReadInBothFormats) {
-    for (const int format : {BIN, TXT}) {
+    for (const int format : FORMATS) {
         SMALL_SET original;
         original.fill().set.add_type(PB::ANNS::VEK);
         original.set.get_vek().get_instance(0).set_w(5);
@@ -99,35 +91,29 @@ TEST(AnnotationSet, SurvivesAWriteAndAReadInBothFormats) {
 
 TEST(AnnotationSet, WritesASetWithoutTypes) {
     const auto set = ann_create_annss(bounds(1, 0, 0, 0));
-    const std::string file = written(*set, BIN);
+    const std::string file = written(*set, BINARY);
     EXPECT_EQ(file, std::string("\x02\x08\x01\x0b\x0a\x09<UNKNOWN>\x0a\x12\x08\x08\x01\x10\x00\x18\x00\x20\x00", 26));
 
     const auto copy = ann_create_annss({});
-    EXPECT_EQ(complaint(*copy, file, BIN), "");
+    EXPECT_EQ(complaint(*copy, file, BINARY), "");
     EXPECT_FALSE(copy->has_type(PB::ANNS::ZORD));
 }
 
 TEST(AnnotationSet, IsUnharmedByAStreamThatFailsAnywhere) {
-    struct SHORT_BUFFER : std::streambuf {
-        explicit SHORT_BUFFER(std::string& room) { setp(room.data(), room.data() + room.size()); }
-    };
-    const std::string file = written(SMALL_SET().fill().set, BIN);
+    const std::string file = written(SMALL_SET().fill().set, BINARY);
     SMALL_SET small;
     small.fill();
-    for (std::string room; room.size() < file.size(); room += ' ') {
-        SHORT_BUFFER buffer(room);
-        std::ostream out(&buffer);
-        EXPECT_FALSE(small.set.write(out, BIN)) << room.size();
-    }
+    for (size_t capacity = 0; capacity < file.size(); ++capacity) EXPECT_FALSE(writes_within(small.set, capacity));
     EXPECT_EQ(name_of(small.set.get_zord().get_module(1).logical_name()), "alu");
-    EXPECT_EQ(written(small.set, BIN), file);
+    EXPECT_EQ(written(small.set, BINARY), file);
 }
 
 TEST(AnnotationSet, ReadsEachTypeOnceAndInAscendingOrder) {
     ANNSS set({});
     const std::string header =
         "bounds { n_modules: 1 } annotations { type: VEK } annotations { type: ZORD } annotations { type: VEK }";
-    EXPECT_EQ(complaint(set, text_file({header, "logical_name { value: 1 }", "max_bcol: 4", "z: 9", ""}), TXT), "");
+    EXPECT_EQ(complaint(set, text_file({header, "logical_name { value: 1 }", "max_bcol: 4", "z: 9", ""}), TEXT_FORM),
+              "");
     EXPECT_EQ(name_of(set.get_zord().get_module(0).logical_name()), "alu");
     EXPECT_EQ(set.get_zord().get_graph().max_bcol(), 4);
     EXPECT_EQ(set.get_vek().get_module(0).z(), 9);
@@ -135,7 +121,7 @@ TEST(AnnotationSet, ReadsEachTypeOnceAndInAscendingOrder) {
 }
 
 TEST(AnnotationSet, MergesBinaryRecordsAndReplacesByTextRecords) {
-    for (const int format : {BIN, TXT}) {
+    for (const int format : FORMATS) {
         SMALL_SET small;
         ANNS_ZORD& zord = small.set.get_zord();
         for (const int module : {0, 1}) small.table->add_pb(zord.get_module(module).mutable_logical_impl(), "fast");
@@ -143,17 +129,17 @@ TEST(AnnotationSet, MergesBinaryRecordsAndReplacesByTextRecords) {
         EXPECT_EQ(complaint(small.set, written(SMALL_SET().fill().set, format), format), "");
         EXPECT_EQ(name_of(zord.get_module(1).logical_name()), "alu");
         for (const int module : {0, 1}) {
-            EXPECT_EQ(name_of(zord.get_module(module).logical_impl()), format == BIN ? "fast" : "<UNKNOWN>");
+            EXPECT_EQ(name_of(zord.get_module(module).logical_impl()), format == BINARY ? "fast" : "<UNKNOWN>");
         }
     }
 }
 
 TEST(AnnotationSet, RefusesOtherBoundsOnceItHoldsRecords) {
     SMALL_SET small;
-    const std::string before = written(SMALL_SET().fill().set, TXT);
+    const std::string before = written(SMALL_SET().fill().set, TEXT_FORM);
     const RECORDS one_module{"bounds { n_modules: 1 } annotations { type: ZORD }", "", "", "", "", "", "", ""};
-    EXPECT_EQ(complaint(small.fill().set, text_file(one_module), TXT), "FAILED to read PB::ANNS\n");
-    EXPECT_EQ(written(small.set, TXT), before);
+    EXPECT_EQ(complaint(small.fill().set, text_file(one_module), TEXT_FORM), "FAILED to read PB::ANNS\n");
+    EXPECT_EQ(written(small.set, TEXT_FORM), before);
 }
 
 TEST(AnnotationSet, SaysWhichPartOfAFileIsBad) {
@@ -165,30 +151,29 @@ TEST(AnnotationSet, SaysWhichPartOfAFileIsBad) {
         {text_file({"annotations { type: ZORD } annotations { type: VEK }", ""}), "PB::ANNS"},
     };
     for (const auto& [file, part] : cases) {
-        EXPECT_EQ(complaint(*ann_create_annss({}), file, TXT), "FAILED to read " + std::string(part) + '\n');
+        EXPECT_EQ(complaint(*ann_create_annss({}), file, TEXT_FORM), "FAILED to read " + std::string(part) + '\n');
     }
 
-    const std::string whole = written(SMALL_SET().fill().set, BIN);
+    const std::string whole = written(SMALL_SET().fill().set, BINARY);
     for (size_t size = 0; size < whole.size(); ++size) {
-        EXPECT_NE(complaint(*ann_create_annss({}), whole.substr(0, size), BIN), "") << size;
+        EXPECT_NE(complaint(*ann_create_annss({}), whole.substr(0, size), BINARY), "") << size;
     }
     const std::string unlisted_name =
         text_file({"bounds { n_ports: 1 } annotations { type: ZORD }", "logical_name { value: 2 }", ""});
-    EXPECT_THROW(complaint(*ann_create_annss({}), unlisted_name, TXT), std::out_of_range);
+    EXPECT_THROW(complaint(*ann_create_annss({}), unlisted_name, TEXT_FORM), std::out_of_range);
 }
 
 TEST(AnnotationSet, HoldsOnlyTheRecordsThatCameBeforeAFailure) {
     ANNSS set({});
     const std::string header = "bounds { n_modules: 2147483647 } annotations { type: ZORD } annotations { type: VEK }";
-    EXPECT_EQ(complaint(set, text_file({header, "wpo_width: 3", "garbage", "wpo_width: 4"}), TXT),
+    EXPECT_EQ(complaint(set, text_file({header, "wpo_width: 3", "garbage", "wpo_width: 4"}), TEXT_FORM),
               "FAILED to read PB::ANNS\n");
     EXPECT_EQ(set.get_bounds().n_modules(), INT32_MAX);
     EXPECT_EQ(set.get_zord().get_module(0).wpo_width(), 3);
     EXPECT_THROW(set.get_zord().get_module(1), std::out_of_range);
     EXPECT_THROW(set.get_vek().get_module(0), std::out_of_range);
 
-    std::ostringstream out;
-    EXPECT_FALSE(set.write(out, TXT));
+    EXPECT_FALSE(writes_within(set, 1000));
 }
 
 TEST(AnnotationSet, EndsAtATypeThatIsMissingRepeatedOrMistaken) {
