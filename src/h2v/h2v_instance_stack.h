@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 
+#include <absl/base/config.h>
 #include <absl/types/span.h>
 
 #include <trnvek/h2v_graph.h>
@@ -13,8 +14,8 @@ using H2V_INSTANCE_SPAN = absl::Span<H2V_IINSTANCE* const>;
 std::ostream& h2v_print_instances(std::ostream& out, H2V_INSTANCE_SPAN instances);
 
 /// Walks recurse once per level, and net traces once per net, so they need a limit. No sound device comes near it.
-/// A step takes about half a kilobyte of stack, of which a Windows thread has only one megabyte.
-#ifdef _WIN32
+/// A step takes half a kilobyte of stack, and five times that under a sanitizer. A Windows thread has one megabyte.
+#if defined(_WIN32) || defined(ABSL_HAVE_ADDRESS_SANITIZER)
 constexpr size_t H2V_MAX_DEPTH = 1024;
 #else
 constexpr size_t H2V_MAX_DEPTH = 4096;
