@@ -86,6 +86,10 @@ void PB_WALK::walk(MESSAGE* message) {
     }
 }
 
+void PRINTING_WALK::visit_symbol(PB::SYMBOL* symbol) {
+    std::cout << "visit_symbol " << symbol->value() << '\n';
+}
+
 void convert_symbols(MESSAGE* message, absl::FunctionRef<uint32_t(uint32_t)> convert) {
     CONVERTING_WALK(convert).walk(message);
 }

@@ -23,6 +23,12 @@ public:
     void walk(MESSAGE* message);
 };
 
+/// For debugging: prints the value of each symbol on standard output.
+class PRINTING_WALK final : public PB_WALK {
+public:
+    void visit_symbol(PB::SYMBOL* symbol) override;
+};
+
 /// Walks the message and replaces the value of each symbol by what `convert` makes of it.
 void convert_symbols(MESSAGE* message, absl::FunctionRef<uint32_t(uint32_t)> convert);
 

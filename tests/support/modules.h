@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,5 +78,29 @@ private:
     UTIL::MMODULES m_view;
     std::unique_ptr<UTIL::IHIERARCHY> m_hierarchy;
 };
+
+/// Every name and direction of a view, in order.
+inline std::string describe(const UTIL::IHIERARCHY::IMODULES& view) {
+    std::ostringstream out;
+    for (int m = 0; m < view.get_n_modules(); ++m) {
+        const UTIL::IHIERARCHY::IMODULE& module = view.get_module(m);
+        out << module << '(';
+        for (int i = 0; i < module.get_n_ports(); ++i) out << module.get_port(i) << module.get_port(i).get_direction();
+        for (int i = 0; i < module.get_n_instances(); ++i) out << ' ' << module.get_instance(i);
+        out << ')';
+    }
+    return out.str();
+}
+
+/// The modules "level0" to "level<depth>", each with the instances "left" and "right" of the next.
+inline std::vector<MODULES::MODULE> doubling_modules(int depth) {
+    std::vector<MODULES::MODULE> modules{{"level0"}};
+    for (int level = 1; level <= depth; ++level) {
+        const std::string name = "level" + std::to_string(level);
+        modules.back().instances = {{"left", name}, {"right", name}};
+        modules.push_back({name});
+    }
+    return modules;
+}
 
 }  // namespace TESTING

@@ -36,16 +36,23 @@ inline bool read_into(UTIL::ISERIALIZABLE& store, const std::string& bytes, int 
     return store.read(in, format);
 }
 
-/// Expects `write` to return false wherever its stream runs out of room, and to be none the worse for it.
-inline void expect_failed_writes_reported(UTIL::ISERIALIZABLE& store) {
+/// Takes `room` bytes, and fails at the next.
+class FAILING_STREAM : public std::ostream {
+public:
+    explicit FAILING_STREAM(size_t room) : std::ostream(nullptr), m_buffer(room) { rdbuf(&m_buffer); }
+
+private:
     struct FIXED_BUFFER : std::streambuf {
         explicit FIXED_BUFFER(size_t size) : bytes(size) { setp(bytes.data(), bytes.data() + size); }
         std::vector<char> bytes;
-    };
+    } m_buffer;
+};
+
+/// Expects `write` to return false wherever its stream runs out of room, and to be none the worse for it.
+inline void expect_failed_writes_reported(UTIL::ISERIALIZABLE& store) {
     const std::string whole = written(store);
     for (size_t room = 0; room < whole.size(); ++room) {
-        FIXED_BUFFER buffer(room);
-        std::ostream out(&buffer);
+        FAILING_STREAM out(room);
         EXPECT_FALSE(store.write(out, PB_BIN)) << room;
     }
     EXPECT_EQ(written(store), whole);

@@ -7,19 +7,6 @@
 namespace TESTING {
 namespace {
 
-/// Every name and direction of a view, in order.
-std::string describe(const UTIL::IHIERARCHY::IMODULES& view) {
-    std::ostringstream out;
-    for (int m = 0; m < view.get_n_modules(); ++m) {
-        const UTIL::IHIERARCHY::IMODULE& module = view.get_module(m);
-        out << module << '(';
-        for (int i = 0; i < module.get_n_ports(); ++i) out << module.get_port(i) << module.get_port(i).get_direction();
-        for (int i = 0; i < module.get_n_instances(); ++i) out << ' ' << module.get_instance(i);
-        out << ')';
-    }
-    return out.str();
-}
-
 class ModuleStore : public ::testing::Test {
 protected:
     ModuleStore() {

@@ -1,0 +1,146 @@
+#include "util/util_protobuf.h"
+
+#include <trnvek/pb/symbol_test.pb.h>
+
+#include "support/expectations.h"
+#include "support/stores.h"
+
+namespace TESTING {
+namespace {
+
+using namespace std::string_literals;
+using ::testing::ElementsAre;
+
+PB::SYMBOL_TABLE names(const std::vector<std::string>& texts) {
+    PB::SYMBOL_TABLE message;
+    for (const std::string& text : texts) message.add_names(text);
+    return message;
+}
+
+bool write(std::ostream& out, const UTIL::MESSAGE& message, int format) {
+    return util_write_records(out,
+                              [&](UTIL::RECORD_OUTPUT* output) { return util_write_message(message, output, format); });
+}
+
+std::string bytes_of(const UTIL::MESSAGE& message, int format) {
+    std::ostringstream out;
+    EXPECT_TRUE(write(out, message, format));
+    return out.str();
+}
+
+bool read(const std::string& bytes, UTIL::MESSAGE* message, int format) {
+    std::istringstream in(bytes);
+    return util_read_records(in, [&](UTIL::RECORD_INPUT* input) { return util_read_message(input, message, format); });
+}
+
+TEST(Records, AreALengthAndAMessage) {
+    EXPECT_EQ(bytes_of(names({}), PB_BIN), "\0"s);
+    EXPECT_EQ(bytes_of(names({}), PB_TXT), "\0"s);
+    EXPECT_EQ(bytes_of(names({"x"}), PB_BIN), "\x03\x0a\x01x");
+    EXPECT_EQ(bytes_of(names({"x"}), PB_TXT), "\x0bnames: \"x\"\n");
+    EXPECT_EQ(bytes_of(names({std::string(126, 'x')}), PB_BIN).substr(0, 4), "\x80\x01\x0a\x7e");
+}
+
+TEST(Records, FollowEachOtherAcrossTheBuffersEdges) {
+    const std::vector<PB::SYMBOL_TABLE> records = {names({"a"}),
+                                                   names({}),
+                                                   names({std::string(65'520, 'b')}),
+                                                   names({"across the edge"}),
+                                                   names({std::string(200'000, 'c')}),
+                                                   names({})};
+    for (const int format : {PB_BIN, PB_TXT}) {
+        std::stringstream stream;
+        for (const PB::SYMBOL_TABLE& record : records) write(stream, record, format);
+        const auto read_all = [&](UTIL::RECORD_INPUT* input) {
+            PB::SYMBOL_TABLE message;
+            for (const PB::SYMBOL_TABLE& record : records) {
+                EXPECT_TRUE(util_read_message(input, &message, format));
+                EXPECT_TRUE(message.SerializeAsString() == record.SerializeAsString());
+                message.Clear();
+            }
+            return util_read_message(input, &message, format);
+        };
+        EXPECT_FALSE(util_read_records(stream, read_all));
+    }
+}
+
+TEST(Records, MergeInBinaryAndReplaceInText) {
+    PB::SYMBOL_TABLE message = names({"old"});
+    EXPECT_TRUE(read(bytes_of(names({"new"}), PB_BIN), &message, PB_BIN));
+    EXPECT_THAT(message.names(), ElementsAre("old", "new"));
+    EXPECT_TRUE(read(bytes_of(names({"new"}), PB_TXT), &message, PB_TXT));
+    EXPECT_THAT(message.names(), ElementsAre("new"));
+}
+
+TEST(Records, MayLackRequiredFieldsOnlyInBinary) {
+    PB::SYMBOL_TEST partial;
+    partial.mutable_symbol0()->set_value(1);
+    EXPECT_TRUE(read(bytes_of(partial, PB_BIN), &partial, PB_BIN));
+    EXPECT_FALSE(read(bytes_of(partial, PB_TXT), &partial, PB_TXT));
+}
+
+TEST(Records, CutShortAnywhereDoNotRead) {
+    PB::SYMBOL_TABLE message;
+    for (const int format : {PB_BIN, PB_TXT}) {
+        const std::string whole = bytes_of(names({"a", "b"}), format);
+        for (size_t size = 0; size < whole.size(); ++size) {
+            EXPECT_FALSE(read(whole.substr(0, size), &message, format)) << format << ' ' << size;
+        }
+    }
+}
+
+TEST(Records, ThatAreMalformedDoNotRead) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int format;
+    } cases[] = {
+        {"a zero tag inside the length", "\x04\x0a\x01x\0"s, PB_BIN},
+        {"a field that runs past the length", "\x02\x0a\x01x", PB_BIN},
+        {"an endless length", std::string(11, '\x80'), PB_BIN},
+        {"a length of 2 GiB", "\xff\xff\xff\xff\x07x", PB_BIN},
+        {"a length of 2 GiB", "\xff\xff\xff\xff\x07x", PB_TXT},
+        {"a length that is 0 in 32 bits", "\x80\x80\x80\x80\x10", PB_BIN},
+        {"no such field", "\x04x: 1", PB_TXT},
+    };
+    for (const auto& [what, bytes, format] : cases) {
+        PB::SYMBOL_TABLE message;
+        EXPECT_FALSE(read(bytes, &message, format)) << what;
+    }
+}
+
+TEST(Records, AreNotReportedAsWrittenIfTheStreamFailed) {
+    for (const int format : {PB_BIN, PB_TXT}) {
+        for (const PB::SYMBOL_TABLE& message : {names({"small"}), names({std::string(200'000, 'x')})}) {
+            const size_t size = bytes_of(message, format).size();
+            for (const size_t room : {size_t{0}, size / 2, size - 1, size}) {
+                FAILING_STREAM out(room);
+                EXPECT_EQ(write(out, message, format), room == size) << format << ' ' << room;
+                EXPECT_EQ(out.good(), room == size);
+            }
+        }
+    }
+}
+
+TEST(Records, AreNotReportedAsWrittenIfOnlyTheFlushFailed) {
+    struct UNFLUSHABLE : std::stringbuf {
+        int sync() override { return -1; }
+    } buffer;
+    std::ostream out(&buffer);
+    EXPECT_FALSE(write(out, names({"x"}), PB_BIN));
+}
+
+TEST(Records, LetAStreamThrowIfItsOwnerAskedForThat) {
+    FAILING_STREAM out(1);
+    out.exceptions(std::ios::badbit);
+    EXPECT_THROW(write(out, names({"x"}), PB_BIN), std::ios::failure);
+}
+
+TEST(Records, HaveOnlyTwoFormats) {
+    PB::SYMBOL_TABLE message;
+    EXPECT_INTERNAL_ERROR(bytes_of(message, 2), "Unknown Format");
+    EXPECT_INTERNAL_ERROR(read("", &message, -1), "Unknown Format");
+}
+
+}  // namespace
+}  // namespace TESTING
