@@ -21,6 +21,7 @@ std::optional<BLOCK_KEY> block_key(const PB::ZORD_MODULE& module) {
 
 void RTL_TO_BLC_MATCH::init(const H2V_IGRAPH* rtl_graph, const H2V_IGRAPH* blc_graph, H2V_IANNSS* rtl_annss,
                             H2V_IANNSS* blc_annss) {
+    m_rtl_graph = rtl_graph;
     m_blc_symbols = blc_graph->get_symbol_table();
     m_rtl_annss = rtl_annss;
 
@@ -42,8 +43,7 @@ void RTL_TO_BLC_MATCH::init(const H2V_IGRAPH* rtl_graph, const H2V_IGRAPH* blc_g
 }
 
 H2V_IMODULE* RTL_TO_BLC_MATCH::get_match(const H2V_IMODULE* rtl_module) const {
-    const UTIL::MODULE_INDEX index = rtl_module->get_index();
-    return index < m_matches.size() ? m_matches[index].blc_module : nullptr;
+    return rtl_module->get_graph() == m_rtl_graph ? m_matches.at(rtl_module->get_index()).blc_module : nullptr;
 }
 
 std::vector<SYM> RTL_TO_BLC_MATCH::get_port_names(const H2V_IMODULE* rtl_module) const {

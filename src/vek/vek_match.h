@@ -26,6 +26,7 @@ private:
         absl::flat_hash_map<NS_SYMBOL::SYM, H2V_IPORT*> rtl_ports;
     };
 
+    const H2V_IGRAPH* m_rtl_graph = nullptr;
     const UTIL::SYMBOL_TABLE* m_blc_symbols = nullptr;
     H2V_IANNSS* m_rtl_annss = nullptr;
     std::vector<MATCH> m_matches;
