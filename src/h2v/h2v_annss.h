@@ -45,6 +45,10 @@ public:
     bool read_named(const PB::NAMED_ANNSS& named) override;
     const UTIL::ERROR& get_error() const override { return m_error; }
 
+    /// Whether there is a record for each module, instance and port of the graph, and no more. A read does not see to
+    /// it.
+    bool fits_graph() const;
+
     UTIL::SYMBOL_TABLE* get_symbol_table() const { return m_graph->get_symbol_table(); }
     IANNSS* get_annss() const { return m_annss.get(); }
     UTIL::SYMBOL_FILE& get_symbol_file() const { return m_annss->get_symbol_file(); }

@@ -26,6 +26,7 @@ void TRN_RTL_TRACER_SIMPLE::trace_down_portref(H2V_IPORT_REF* /*portref*/) {
 
 void TRN_RTL_TRACER_SIMPLE::begin_walk(H2V_FLOW flow) {
     TRN_CHECK_TEXT(m_only_flow.value_or(flow) == flow, "Should not get here");
+    m_route_watch.begin_trace();
     m_steps.clear();
     m_enclosing_depth = m_instances.size();
 }
@@ -82,6 +83,7 @@ void TRN_RTL_TRACER_SIMPLE::step_out(H2V_FLOW flow, H2V_PORT* port) {
 
 void TRN_RTL_TRACER_SIMPLE::add_step(const H2V_FAN& fan, H2V_IINSTANCE* left, const H2V_PORT* port) {
     m_steps.push_back({&fan, 0, left});
+    m_route_watch.note_step(m_instances, &fan, port);
     if (m_steps.size() >= LONG_WALK) check_for_loop(port);
 }
 

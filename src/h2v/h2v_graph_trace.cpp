@@ -89,6 +89,8 @@ void TRN_RTL_TRACER::leave_by_pin(H2V_FLOW flow, H2V_IPORT_REF* portref) {
 }
 
 void TRN_RTL_TRACER::follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGRAPH_NODE* origin) {
+    if (m_nets_in_progress == 0) m_route_watch.begin_trace();
+    m_route_watch.note_step(m_instances, net, net);
     // A trace remembers no port that it has seen: only its depth shows a loop.
     if (++m_nets_in_progress > H2V_MAX_DEPTH) fail_on_loop(net);
     absl::Span<H2V_PORT* const> ports = net->get_ports();

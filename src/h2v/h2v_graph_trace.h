@@ -12,6 +12,7 @@
 
 #include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_module.h"
+#include "h2v/h2v_route_watch.h"
 
 /// A port at which a trace stopped.
 struct TRN_TRACE_RES {
@@ -33,7 +34,7 @@ using TRN_HITS = std::vector<TRN_TRACE_RES>;
 /// Follows a signal through the hierarchy of one of the library's own graphs, up to the ports that its hit test takes.
 /// For each trace: `reset`, `set_instances` with the path to the module of the start port, one of the four operations
 /// `trace_up_...` (outside that module) and `trace_down_...` (inside it), then `get_res`.
-/// A signal that runs in a circle is an internal error.
+/// A signal that runs in a circle, or whose routes multiply without end, is an internal error.
 class TRN_RTL_ITRACE {
 public:
     virtual ~TRN_RTL_ITRACE() = default;
@@ -117,6 +118,7 @@ protected:
     H2V_ZORD_VIEW& m_zord;
     TRN_HITS m_res;
     H2V_INSTANCES m_instances;
+    H2V_ROUTE_WATCH m_route_watch;
     // Both hold for the whole trace so far, not for the current branch.
     bool m_inverted = false;
     bool m_first_stage_mux = false;

@@ -14,6 +14,7 @@
 #include "util/util_error.h"
 #include "util/util_gid_builder.h"
 #include "util/util_gid_packing.h"
+#include "util/util_hierarchy.h"
 #include "util/util_hierarchy_path.h"
 #include "util/util_indent.h"
 #include "util/util_maps.h"
@@ -55,13 +56,15 @@ void for_each_gid(const CELL& cell, VISIT visit) {
     }
 }
 
-CELL read_cell(RECORD_INPUT* input, int format) {
+CELL read_cell(RECORD_INPUT* input, int format, NODE n_nodes) {
     CELL cell;
     const auto expect = [&](int, size_t n_rows) { cell.reserve(n_rows); };
     const auto add_row = [&](const ROW& row) {
         const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
         const bool has_driver = row.m_present[PB_CNODE::kDriverNodeFieldNumber];
         const NODE driver = has_driver ? row.m_values[PB_CNODE::kDriverNodeFieldNumber] : cached;
+        const NODE highest = std::max(cached, driver);
+        if (highest >= n_nodes) TRN_FAIL("The node map names node %u of a hierarchy of %u nodes", highest, n_nodes);
         cell.push_back({row.m_values[PB_CNODE::kKeyFieldNumber], cached, driver});
     };
     const bool has_record = read_rows(input, PB_CELL::default_instance(), format, add_row, expect);
@@ -265,8 +268,9 @@ bool NODEMAP64::read(RECORD_INPUT* input, int format) {
     m_grid = {header.nx(), header.ny(), header.nz()};
     TRN_CHECK_TEXT(has_header && m_grid == m_gid_builder->get_grid(), "Error reading pb_nodemap");
 
+    const NODE n_nodes = m_hierarchy != nullptr ? count_nodes(*m_hierarchy, TOP_MODULE) : INVALID_NODE;
     for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
-        CELL cell = read_cell(input, format);
+        CELL cell = read_cell(input, format, n_nodes);
         if (!cell.empty()) m_cells.emplace(xyz_index, std::move(cell));
     }
     seal();

@@ -79,7 +79,7 @@ private:
     const IHIERARCHY* m_hierarchy = nullptr;
     SYMBOL_FILE* m_symbol_file = nullptr;
     bool m_seal = false;
-    const MODULE_DATA m_no_data;
+    const MODULE_DATA m_no_data{};
     std::map<MODULE_INDEX, MODULE_DATA> m_module_data;
     absl::flat_hash_map<NODE, SYM> m_node_to_uid;
 

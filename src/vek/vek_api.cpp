@@ -1,10 +1,12 @@
 #include "vek/vek_api.h"
 
+#include "h2v/h2v_annss.h"
 #include "h2v/h2v_graph.h"
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
 #include "vek/vek_floorplan_events.h"
 #include "vek/vek_floorplan_generator.h"
+#include "vek/vek_module_names.h"
 #include "vek/vek_mux_descriptions.h"
 
 namespace {
@@ -67,6 +69,10 @@ std::unique_ptr<H2V_IANNSS> VEK_IMPL::read_annotations(H2V_IGRAPH* graph, std::i
     std::unique_ptr<H2V_IANNSS> annss(m_api.create_annotations(graph));
     if (annss == nullptr) TRN_FAIL("The service created no set for the %s", input_name);
     if (!m_api.read_annotations(annss.get(), in, TARNELO_API::FORMAT_PB)) TRN_FAIL("Failed read of %s", input_name);
+    // A record belongs to its element by position alone. Those of the nets may be missing: a build reads none.
+    if (const auto* own_set = dynamic_cast<H2V_ANNSS*>(annss.get()); own_set != nullptr && !own_set->fits_graph()) {
+        TRN_FAIL("The %s are those of another graph: their numbers of modules, instances or ports differ", input_name);
+    }
     return annss;
 }
 
@@ -83,6 +89,7 @@ VEK::FLOORPLAN* VEK_IMPL::create_floorplan() {
 
     std::unique_ptr<ZORD::IINSTANCE_TREE> instance_tree(zord_create_instance_tree(m_build.rtl_graph));
     check_size(instance_tree->get_hierarchy());
+    vek_check_rtl_module_names(m_build, instance_tree->get_hierarchy(), m_translate != nullptr);
 
     UTIL::GLOBAL_GID_TYPES gid_types;
     vek_build_gid_types(m_rtl_graph->get_symbol_table(), gid_types);

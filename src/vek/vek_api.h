@@ -33,6 +33,9 @@ public:
     void set_blc_graph(std::unique_ptr<H2V_IGRAPH> graph) { m_blc_graph = std::move(graph); }
     void set_blc_annss(std::unique_ptr<H2V_IANNSS> annss) { m_blc_annss = std::move(annss); }
 
+    /// See `VEK_BUILD::no_cache`. Holds from the next `generate` on.
+    void set_no_cache(bool no_cache) { m_build.no_cache = no_cache; }
+
 private:
     std::unique_ptr<H2V_IGRAPH> read_graph(std::istream& in, const char* input_name);
     std::unique_ptr<H2V_IANNSS> read_annotations(H2V_IGRAPH* graph, std::istream& in, const char* input_name);

@@ -6,6 +6,7 @@
 #include "vek/vek_crf_edges.h"
 #include "vek/vek_edge_generator.h"
 #include "vek/vek_match.h"
+#include "vek/vek_module_names.h"
 #include "vek/vek_node_generators.h"
 #include "vek/vek_node_remap.h"
 #include "vek/vek_timer.h"
@@ -28,6 +29,7 @@ public:
             TRN_FAIL("With the insides of its blocks the device has %u hierarchy nodes, more than the %u supported",
                      n_nodes, UTIL::MAX_SUPPORTED_NODES);
         }
+        vek_check_hybrid_module_names(build, *m_hierarchy);
     }
 
     void generate(IBUILDER& builder) override {

@@ -105,7 +105,13 @@ TEST_F(NodeMap, StoresOneRecordForEachCellWithAscendingKeys) {
                                          "key_nodes { key: 0x20000 cached_node: 2 driver_node: 0 }",
                                          format);
         EXPECT_EQ(written(*map, format), expected);
-        EXPECT_EQ(written(*read(expected, format), format), expected);
+
+        // No hierarchy has a node that large.
+        const NODEMAP copy = util_create_nodemap64();
+        copy->set_gid_builder(m_builder.get());
+        std::istringstream in(expected);
+        ASSERT_TRUE(copy->read(in, format));
+        EXPECT_EQ(written(*copy, format), expected);
     }
     expect_failed_writes_reported(*map);
 }
