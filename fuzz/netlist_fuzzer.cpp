@@ -1,0 +1,202 @@
+// A whole build from a device whose files agree with each other, but whose shape and wiring the input chooses. Damaged
+// files seldom get as far as a new hierarchy; these inputs nearly always reach the tracers and the edge cache.
+
+#include <sstream>
+
+#include <absl/strings/match.h>
+#include <absl/strings/str_cat.h>
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "harness/build.h"
+#include "netlist_writer.h"
+#include "split.h"
+
+namespace {
+
+using MODULE = NETLIST_WRITER::MODULE;
+using TYPE = PB::MUX_DESCRIPTION;
+
+constexpr uint32_t INVERTER = 5;
+constexpr int MAX_OCCURRENCES = 150;
+constexpr int GRID_COLUMNS = 4;
+
+/// What it takes to instantiate a module.
+struct PART {
+    std::string name;
+    std::vector<std::string> sinks;
+    std::vector<std::string> drivers;
+    /// The paths to what must be placed in it; the empty path stands for the part itself.
+    std::vector<std::string> placed = {};
+    int n_occurrences = 1;
+};
+
+using PARTS = std::vector<PART>;
+
+class DESIGNER {
+public:
+    DESIGNER(const uint8_t* data, size_t size) : m_choices(data, size) {}
+
+    DEVICE design() {
+        m_rtl.module("chip").logical("CHIP");
+        m_rtl.module("inverter").primitive(INVERTER).input("a").output("o");
+        const PART inverter{"inverter", {"a"}, {"o"}};
+
+        PARTS inside_boxes{inverter};
+        for (int i = between(1, 3); i > 0; --i) inside_boxes.push_back(add_mux(absl::StrCat("mux", i)));
+        for (int i = between(0, 2); i > 0; --i) {
+            inside_boxes.push_back(add_composite(absl::StrCat("group", i), inside_boxes));
+        }
+
+        PARTS around_boxes{inverter, add_logic_block()};
+        for (int i = between(1, 2); i > 0; --i) {
+            around_boxes.push_back(add_box(absl::StrCat("box", i), inside_boxes));
+            if (one_in(12)) inside_boxes.push_back(pick(around_boxes));
+        }
+        for (int i = between(0, 3); i > 0; --i) {
+            around_boxes.push_back(add_composite(absl::StrCat("region", i), around_boxes));
+            if (one_in(4)) m_rtl.module(around_boxes.back().name).level(PB::ZORD_MODULE::SECTOR);
+            if (one_in(8)) around_boxes.back().placed.emplace_back();
+        }
+
+        int cell = 0;
+        for (const std::string& path : add_composite("chip", around_boxes).placed) {
+            m_rtl.place(path.substr(1), placement(cell % GRID_COLUMNS, cell / GRID_COLUMNS, one_in(6)));
+            ++cell;
+        }
+        // The grid ends with the last logic block, so one lies beyond all else.
+        m_rtl.module("chip").add("corner", "logic");
+        m_rtl.place("corner", placement(GRID_COLUMNS, cell / GRID_COLUMNS));
+        return write_device(m_rtl, m_blc);
+    }
+
+private:
+    int between(int low, int high) { return m_choices.ConsumeIntegralInRange(low, high); }
+    /// False once the input is used up.
+    bool one_in(int n) { return between(1, n) == n; }
+
+    /// The last one, once the input is used up.
+    template <class ITEM>
+    const ITEM& pick(const std::vector<ITEM>& items) {
+        return items[items.size() - between(1, static_cast<int>(items.size()))];
+    }
+
+    PART add_mux(const std::string& name) {
+        PB::ZORD_MODULE::MUX_DESC description = mux_desc(TYPE::H, 2);
+        description.set_is_first_stage(one_in(4));
+        const bool has_hipi = one_in(4);
+        if (has_hipi) description.set_hipi_mux_type(TYPE::HIPI_LATCH);
+        PB::ZORD_APORT output;
+        if (one_in(16)) output.set_merge_type(PB::ZORD_APORT::MERGE);
+
+        PART part{name, {"a", "b"}, {"o"}};
+        MODULE& mux = m_rtl.module(name).mux(description).input("a").input("b");
+        one_in(8) ? mux.inout("o", output) : mux.output("o", output);
+        mux.path("a", "o");
+        has_hipi ? mux.hipi_path("b", "o") : mux.path("b", "o");
+        if (one_in(4)) {
+            part.drivers.push_back("p");
+            mux.output("p").path(pick<std::string>({"o", "a"}), "p");
+        }
+        return part;
+    }
+
+    PART add_logic_block() {
+        PB::ZORD_APORT flown_over = routing_element(TYPE::BLOCK_PORT, 1);
+        flown_over.set_spare_row_flyover_out(0);
+        PB::ZORD_APORT optional = routing_element(TYPE::BLOCK_PORT, 2);
+        optional.set_is_route_type_normal(!one_in(8));
+        for (MODULE* block : {&m_rtl.module("logic"), &m_blc.module("LOGIC")}) {
+            block->block("LOGIC").output("o", routing_element(TYPE::BLOCK_PORT)).input("a", flown_over);
+            block->input("b", optional);
+        }
+        m_blc.module("LOGIC").add("lut", "LUT", {{"a", "a"}, {"o", "o"}}, offset(0, 0, 0));
+        m_blc.module("LUT").logical("LUT").input("a", routing_element(TYPE::ATOM_INPUT));
+        m_blc.module("LUT").output("o", routing_element(TYPE::ATOM_OUTPUT));
+        return {"logic", {"a", "b"}, {"o"}, {""}};
+    }
+
+    PART add_box(const std::string& name, const PARTS& parts) {
+        m_rtl.module(name).routing();
+        PART box = add_composite(name, parts, true);
+        box.placed.emplace_back();
+        return box;
+    }
+
+    PB::ZORD_APORT port_record(bool may_insert) {
+        if (!may_insert || !one_in(5)) return {};
+        PB::ZORD_APORT record = routing_element(TYPE::CLOCK_SEGMENT);
+        record.set_is_inserted_re(true);
+        return record;
+    }
+
+    PART add_composite(const std::string& name, const PARTS& parts, bool may_insert = false) {
+        MODULE& module = m_rtl.module(name);
+        PART composite{name, {}, {}};
+        for (int i = between(1, 3); i > 0; --i) {
+            const std::string& port = composite.sinks.emplace_back(absl::StrCat("i", i));
+            one_in(12) ? module.inout(port, port_record(may_insert)) : module.input(port, port_record(may_insert));
+        }
+
+        std::vector<std::string> nets = composite.sinks;
+        std::vector<std::pair<const PART*, NETLIST_WRITER::PINS>> instances;
+        for (int i = between(2, 4); i > 0; --i) {
+            const PART& part = pick(parts);
+            if (composite.n_occurrences + part.n_occurrences > MAX_OCCURRENCES) continue;
+            composite.n_occurrences += part.n_occurrences;
+            NETLIST_WRITER::PINS& pins = instances.emplace_back(&part, NETLIST_WRITER::PINS()).second;
+            for (const std::string& port : part.drivers) {
+                pins.emplace_back(port, one_in(12) ? pick(nets) : nets.emplace_back(absl::StrCat("n", nets.size())));
+            }
+        }
+
+        int n_added = 0;
+        for (auto& [part, pins] : instances) {
+            for (const std::string& port : part->sinks) {
+                if (!one_in(12)) pins.emplace_back(port, pick(nets));
+            }
+            const std::string instance = absl::StrCat("u", n_added++);
+            module.add(instance, part->name, pins);
+            for (const std::string& path : part->placed) composite.placed.push_back("/" + instance + path);
+        }
+
+        for (int i = between(1, 3); i > 0; --i) {
+            const std::string& port = composite.drivers.emplace_back(absl::StrCat("o", i));
+            module.output(port, port_record(may_insert)).connect(port, pick(nets));
+        }
+        return composite;
+    }
+
+    FuzzedDataProvider m_choices;
+    NETLIST_WRITER m_rtl;
+    NETLIST_WRITER m_blc;
+};
+
+// Only the output of a mux is a wire here, so any traced edge into one passes through that mux.
+void require_edges_into_wires_to_split(const HARNESS::BUILD_RESULT& built) {
+    const HARNESS::OUTCOME outcome = HARNESS::attempt_alone([&] {
+        const std::unique_ptr<VEK::ITRANSLATE> translate(vek_create_translate());
+        std::istringstream in(built.database);
+        translate->read(in, UTIL::ISERIALIZABLE::PB_BIN);
+        EDGE_SPLITTER splitter(*translate);
+        for (const auto& [from, to, is_traced] : built.graph.edges[VEK::ROUTING_GRAPH::CRF]) {
+            if (!is_traced || !absl::StartsWith(built.graph.nodes[to], "H2:")) continue;
+            const std::string line = splitter.split(built.graph.nodes[from], built.graph.nodes[to]);
+            HARNESS::require(!absl::EndsWith(line, " none"), "an edge into a mux splits, but: " + line);
+        }
+        return true;
+    });
+    HARNESS::require(outcome.succeeded(), "splitting the edges of a build is no error, but: " + outcome.text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const DEVICE device = DESIGNER(data, size).design();
+    HARNESS::BUILD_RESULT built;
+    if (HARNESS::build(device, HARNESS::TRANSLATE::WITH, &built).succeeded()) {
+        require_edges_into_wires_to_split(built);
+    } else {
+        HARNESS::build(device, HARNESS::TRANSLATE::WITHOUT);
+    }
+    return 0;
+}
