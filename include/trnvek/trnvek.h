@@ -2,10 +2,12 @@
 
 /// Everything that the library offers to a host.
 
+#include <trnvek/h2v_annotation_gen.h>
 #include <trnvek/h2v_annotations.h>
 #include <trnvek/h2v_api.h>
 #include <trnvek/h2v_graph.h>
 #include <trnvek/h2v_instance_tree.h>
+#include <trnvek/h2v_mux_translator.h>
 #include <trnvek/util_edgecache.h>
 #include <trnvek/util_error_message.h>
 #include <trnvek/util_gid.h>

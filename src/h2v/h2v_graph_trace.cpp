@@ -169,10 +169,13 @@ void TRN_RTL_TRACER::trace_first_stage_mux_input(H2V_IPORT* port, const PB::ZORD
 void TRN_RTL_TRACER::cross_mux(H2V_FLOW flow, H2V_IPORT* port, const PB::ZORD_MODULE& mux) {
     const auto entry = static_cast<int>(port->get_index());
     for (const PB::ZORD_MODULE_PATH& path : mux.paths()) {
-        if ((flow == FAN_IN ? path.out() : path.in()) != entry) continue;
-        m_first_stage_mux = true;
-        trace_up(flow, port->get_parent()->get_port(flow == FAN_IN ? path.in() : path.out()));
+        if ((flow == FAN_IN ? path.out() : path.in()) == entry) follow_mux_path(flow, port->get_parent(), path);
     }
+}
+
+void TRN_RTL_TRACER::follow_mux_path(H2V_FLOW flow, H2V_IMODULE* mux, const PB::ZORD_MODULE_PATH& path) {
+    m_first_stage_mux = true;
+    trace_up(flow, mux->get_port(flow == FAN_IN ? path.in() : path.out()));
 }
 
 namespace {

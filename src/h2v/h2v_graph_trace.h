@@ -104,6 +104,8 @@ protected:
     virtual void enter_by_pin(H2V_FLOW flow, H2V_PORT_REF* portref);
     /// Whether the innermost module is crossed by its mux paths instead of its nets.
     virtual bool is_first_stage_mux(const PB::ZORD_MODULE& module) const;
+    /// Goes on from the far end of one path of the innermost module, a first-stage mux.
+    virtual void follow_mux_path(H2V_FLOW flow, H2V_IMODULE* mux, const PB::ZORD_MODULE_PATH& path);
 
     void climb(H2V_FLOW flow, H2V_IPORT* port);
     void descend(H2V_FLOW flow, H2V_IPORT* port);

@@ -49,13 +49,13 @@ private:
 };
 
 /// Expects `write` to return false wherever its stream runs out of room, and to be none the worse for it.
-inline void expect_failed_writes_reported(UTIL::ISERIALIZABLE& store) {
-    const std::string whole = written(store);
+inline void expect_failed_writes_reported(UTIL::ISERIALIZABLE& store, int format = PB_BIN) {
+    const std::string whole = written(store, format);
     for (size_t room = 0; room < whole.size(); ++room) {
         FAILING_STREAM out(room);
-        EXPECT_FALSE(store.write(out, PB_BIN)) << room;
+        EXPECT_FALSE(store.write(out, format)) << room;
     }
-    EXPECT_EQ(written(store), whole);
+    EXPECT_EQ(written(store, format), whole);
 }
 
 template <class T>
