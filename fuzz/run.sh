@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-600}
 targets=("${@:2}")
-((${#targets[@]})) || targets=(build netlist translate)
+((${#targets[@]})) || targets=(build netlist text translate)
 
 cmake/install-packages.sh clang libclang-rt-dev
 cmake --preset fuzz

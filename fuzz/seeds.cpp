@@ -7,6 +7,7 @@
 #include "files.h"
 #include "harness/build.h"
 #include "harness/small_device.h"
+#include "harness/texts.h"
 #include "sample_device.h"
 
 namespace {
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
     write_device_seeds(folder, "sample", make_sample_device(shape));
     const std::string database = write_device_seeds(folder, "small", HARNESS::SMALL_DEVICE().write());
     write_seed(folder / "translate" / "small_as_text", in_text_form(database));
+
+    char kind = 0;
+    for (const HARNESS::TEXT_INPUT& input : HARNESS::text_inputs()) {
+        write_seed(folder / "text" / input.name, kind++ + input.sample);
+    }
 
     std::minstd_rand random;
     for (int seed = 0; seed < N_NETLIST_SEEDS; ++seed) {

@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <trnvek/h2v_mux_translator.h>
+
 #include "h2v/h2v_api_impl.h"
 #include "harness/build.h"
 #include "harness/database.h"
 #include "harness/limited_stream.h"
 #include "harness/small_device.h"
+#include "harness/texts.h"
 
 // Apart from what these tests expect, any outcome is good. What fails them is a signal, a sanitizer's report, an
 // exception of another kind, or one of the harness's own checks.
@@ -93,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(Streams, Sweep,
                          ::testing::Values("rtl_graph", "rtl_annotations", "blc_graph", "blc_annotations", "translate"),
                          [](const auto& test) { return std::string(test.param); });
 
+TEST(TextSweep, CutsAndDamageEndInAnOutcome) {
+    // The text forms of whole files are left to the fuzzer.
+    constexpr size_t MAX_SIZE = 2000;
+    for (const TEXT_INPUT& input : text_inputs()) {
+        SCOPED_TRACE(input.name);
+        EXPECT_TRUE(input.read(input.sample).succeeded()) << input.read(input.sample);
+        if (input.sample.size() > MAX_SIZE) continue;
+        for (size_t size = 0; size < input.sample.size(); ++size) input.read(input.sample.substr(0, size));
+        damage_every_byte(input.sample, input.read);
+    }
+}
+
 void expect_failure_at_every_offset(const std::function<bool(std::ostream&)>& write) {
     // The first write is one that fails, in case it is the only one to prepare something.
     LIMITED_STREAM tiny(1);
@@ -144,6 +159,13 @@ TEST(FailingOutput, OfATranslateDatabase) {
         return translate->write(out, BINARY) && out.str() == expected;
     });
     EXPECT_TRUE(outcome.succeeded()) << outcome;
+}
+
+TEST(FailingOutput, OfAMuxDocument) {
+    const std::unique_ptr<H2V_IMUX_TRANSLATOR> translator(h2v_create_mux_translator());
+    translator->translate("wire", true, "\"H\"", "4", "\"R\"", false, {"in0", "in1", "muxout"});
+    expect_failure_at_every_offset(
+        [&](std::ostream& out) { return translator->write(out, UTIL::ISERIALIZABLE::PB_TXT); });
 }
 
 }  // namespace
