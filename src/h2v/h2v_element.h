@@ -56,6 +56,7 @@ public:
     }
 
     uint32_t size() const { return static_cast<uint32_t>(m_elements.size()); }
+    size_t capacity() const { return m_elements.capacity(); }
     bool empty() const { return m_elements.empty(); }
     ELEMENT& operator[](uint32_t index) const { return m_elements[index]; }
     ELEMENT& at(size_t index) const { return m_elements.at(index); }

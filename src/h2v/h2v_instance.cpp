@@ -1,8 +1,17 @@
 #include "h2v/h2v_instance.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "h2v/h2v_net.h"
+#include "util/util_maps.h"
+
+namespace {
+
+// Without a limit, many instances of a wide module, each with one pin, would take memory by the square of their file.
+constexpr size_t MAPPED_PORTS_PER_PIN = 64;
+
+}  // namespace
 
 H2V_INSTANCE::H2V_INSTANCE(NS_SYMBOL::SYM name, H2V_IMODULE* master, H2V_ID id, const H2V_FILELINE& fileline,
                            size_t portref_capacity)
@@ -42,13 +51,24 @@ H2V_PORT_REF* H2V_INSTANCE::add_portref(const H2V_PORT_REF& portref) {
     const UTIL::PORT_INDEX port = portref.get_port()->get_index();
     if (port >= m_module->get_num_ports()) throw std::out_of_range("the pin's port is not one of the master");
 
-    if (port != m_portrefs.size() || !m_port_map.empty()) {
-        if (m_port_map.empty()) {
-            m_port_map.resize(m_portrefs.size());
-            std::iota(m_port_map.begin(), m_port_map.end(), 0);
-        }
-        if (port >= m_port_map.size()) m_port_map.resize(port + 1, H2V_NO_INDEX);
-        m_port_map[port] = m_portrefs.size();
-    }
+    if (port != m_portrefs.size() || !m_port_map.empty()) map_port(port, m_portrefs.size());
     return &m_portrefs.add(portref);
+}
+
+void H2V_INSTANCE::map_port(UTIL::PORT_INDEX port, uint32_t pin) {
+    if (m_port_map.empty()) {
+        m_port_map.resize(pin + 1, H2V_NO_INDEX);
+        std::iota(m_port_map.begin(), m_port_map.end() - 1, 0);
+    }
+    if (port >= MAPPED_PORTS_PER_PIN * std::max<size_t>(m_portrefs.capacity(), 1)) {
+        if (!m_far_ports) m_far_ports = std::make_unique<decltype(m_far_ports)::element_type>();
+        (*m_far_ports)[port] = pin;
+        return;
+    }
+    if (port >= m_port_map.size()) m_port_map.resize(port + 1, H2V_NO_INDEX);
+    m_port_map[port] = pin;
+}
+
+uint32_t H2V_INSTANCE::find_far(UTIL::PORT_INDEX port) const {
+    return m_far_ports ? UTIL::find_or(*m_far_ports, port, H2V_NO_INDEX) : H2V_NO_INDEX;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "h2v/h2v_port_ref.h"
 
@@ -29,7 +32,7 @@ public:
 
     /// The pin for the master's port of that index, or null.
     H2V_PORT_REF* find_portref(UTIL::PORT_INDEX port) const {
-        const uint32_t index = m_port_map.empty() ? port : port < m_port_map.size() ? m_port_map[port] : H2V_NO_INDEX;
+        const uint32_t index = m_port_map.empty() ? port : port < m_port_map.size() ? m_port_map[port] : find_far(port);
         return index < m_portrefs.size() ? &m_portrefs[index] : nullptr;
     }
 
@@ -43,10 +46,15 @@ public:
 private:
     friend class H2V_MODULE;
 
+    void map_port(UTIL::PORT_INDEX port, uint32_t pin);
+    uint32_t find_far(UTIL::PORT_INDEX port) const;
+
     UTIL::INSTANCE_INDEX m_index = H2V_NO_INDEX;
     H2V_IMODULE* m_parent = nullptr;
     H2V_IMODULE* m_module;
     H2V_LIST<H2V_PORT_REF> m_portrefs;
     // The pin of each port. Stays empty as long as pin i belongs to port i, which is how most netlists come.
     std::vector<uint32_t> m_port_map;
+    // Takes over from a port that would make the map far longer than the list of pins. Null for nearly every instance.
+    std::unique_ptr<absl::flat_hash_map<UTIL::PORT_INDEX, uint32_t>> m_far_ports;
 };

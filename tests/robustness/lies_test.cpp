@@ -228,6 +228,27 @@ TEST(Lies, RoutesThatMultiplyWithoutEnd) {
     }
 }
 
+// An entry for each port of each instance would come to 10 gigabytes.
+TEST(Lies, FewPinsOfAWideModuleCostLittleMemory) {
+    constexpr int SIZE = 50000;
+    const std::string last_port = absl::StrCat("p", SIZE - 1);
+    SMALL_DEVICE device;
+    for (int i = 0; i < SIZE; ++i) {
+        device.rtl.module("wide").input(absl::StrCat("p", i));
+        device.rtl.module("unused").add(absl::StrCat("u", i), "wide", {{last_port, "n"}});
+    }
+    device.rtl.module("wide").output("o").connect("o", last_port);
+    device.rtl.module("box").add("pass", "wide", {{last_port, "q"}, {"p1", "in"}, {"o", "passed"}});
+    device.rtl.module("box").add("last", "wire", {{"a", "passed"}});
+
+    BUILD_RESULT plain;
+    BUILD_RESULT built;
+    build(SMALL_DEVICE().write(), TRANSLATE::WITHOUT, &plain);
+    expect_outcome(build(device.write(), TRANSLATE::WITHOUT, &built), BUILDS);
+    constexpr int N_LIVE_TILES = 3;
+    EXPECT_EQ(built.graph.get_n_edges(), plain.graph.get_n_edges() + N_LIVE_TILES);
+}
+
 // The stream has a record for each of a billion cells, which must not wait in memory for a disk that is full.
 TEST(Lies, AnEnormousGridCostsNoMemory) {
     SMALL_DEVICE device;
