@@ -1,6 +1,8 @@
 // A whole build from a device whose files agree with each other, but whose shape and wiring the input chooses. Damaged
 // files seldom get as far as a new hierarchy; these inputs nearly always reach the tracers and the edge cache.
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 
 #include <absl/strings/match.h>
@@ -27,14 +29,21 @@ struct PART {
     std::vector<std::string> drivers;
     /// The paths to what must be placed in it; the empty path stands for the part itself.
     std::vector<std::string> placed = {};
+    /// Whether its outputs can come back to its inputs without making a loop.
+    bool ends_routes = false;
     int n_occurrences = 1;
 };
 
 using PARTS = std::vector<PART>;
 
+/// What is likely to get a device refused. Each is allowed in only some of them, or hardly any would build.
+enum ODDITY { FEEDBACK, INOUTS, SHARED_NETS, FORCED_MERGES, NESTED_BLOCKS, NESTED_SECTORS, N_ODDITIES };
+
 class DESIGNER {
 public:
-    DESIGNER(const uint8_t* data, size_t size) : m_choices(data, size) {}
+    DESIGNER(const uint8_t* data, size_t size) : m_choices(data, size) {
+        for (bool& is_allowed : m_allowed) is_allowed = one_in(4);
+    }
 
     DEVICE design() {
         m_rtl.module("chip").logical("CHIP");
@@ -50,11 +59,12 @@ public:
         PARTS around_boxes{inverter, add_logic_block()};
         for (int i = between(1, 2); i > 0; --i) {
             around_boxes.push_back(add_box(absl::StrCat("box", i), inside_boxes));
-            if (one_in(12)) inside_boxes.push_back(pick(around_boxes));
+            if (happens(NESTED_BLOCKS)) inside_boxes.push_back(pick(around_boxes));
         }
         for (int i = between(0, 3); i > 0; --i) {
             around_boxes.push_back(add_composite(absl::StrCat("region", i), around_boxes));
-            if (one_in(4)) m_rtl.module(around_boxes.back().name).level(PB::ZORD_MODULE::SECTOR);
+            if (i == 2 || happens(NESTED_SECTORS))
+                m_rtl.module(around_boxes.back().name).level(PB::ZORD_MODULE::SECTOR);
             if (one_in(8)) around_boxes.back().placed.emplace_back();
         }
 
@@ -74,10 +84,13 @@ private:
     /// False once the input is used up.
     bool one_in(int n) { return between(1, n) == n; }
 
-    /// The last one, once the input is used up.
+    bool happens(ODDITY oddity) { return m_allowed[oddity] && one_in(8); }
+
+    /// Favours the later items, and takes the last once the input is used up.
     template <class ITEM>
     const ITEM& pick(const std::vector<ITEM>& items) {
-        return items[items.size() - between(1, static_cast<int>(items.size()))];
+        const int size = static_cast<int>(items.size());
+        return items[size - between(1, one_in(2) ? size : std::min(size, 3))];
     }
 
     PART add_mux(const std::string& name) {
@@ -86,11 +99,12 @@ private:
         const bool has_hipi = one_in(4);
         if (has_hipi) description.set_hipi_mux_type(TYPE::HIPI_LATCH);
         PB::ZORD_APORT output;
-        if (one_in(16)) output.set_merge_type(PB::ZORD_APORT::MERGE);
+        if (happens(FORCED_MERGES)) output.set_merge_type(PB::ZORD_APORT::MERGE);
 
         PART part{name, {"a", "b"}, {"o"}};
+        part.ends_routes = !description.is_first_stage();
         MODULE& mux = m_rtl.module(name).mux(description).input("a").input("b");
-        one_in(8) ? mux.inout("o", output) : mux.output("o", output);
+        happens(INOUTS) ? mux.inout("o", output) : mux.output("o", output);
         mux.path("a", "o");
         has_hipi ? mux.hipi_path("b", "o") : mux.path("b", "o");
         if (one_in(4)) {
@@ -112,7 +126,7 @@ private:
         m_blc.module("LOGIC").add("lut", "LUT", {{"a", "a"}, {"o", "o"}}, offset(0, 0, 0));
         m_blc.module("LUT").logical("LUT").input("a", routing_element(TYPE::ATOM_INPUT));
         m_blc.module("LUT").output("o", routing_element(TYPE::ATOM_OUTPUT));
-        return {"logic", {"a", "b"}, {"o"}, {""}};
+        return {"logic", {"a", "b"}, {"o"}, {""}, true};
     }
 
     PART add_box(const std::string& name, const PARTS& parts) {
@@ -134,25 +148,33 @@ private:
         PART composite{name, {}, {}};
         for (int i = between(1, 3); i > 0; --i) {
             const std::string& port = composite.sinks.emplace_back(absl::StrCat("i", i));
-            one_in(12) ? module.inout(port, port_record(may_insert)) : module.input(port, port_record(may_insert));
+            const PB::ZORD_APORT record = port_record(may_insert);
+            happens(INOUTS) ? module.inout(port, record) : module.input(port, record);
         }
 
+        struct INSTANCE {
+            const PART* part;
+            std::vector<std::string> earlier_nets;
+            NETLIST_WRITER::PINS pins;
+        };
         std::vector<std::string> nets = composite.sinks;
-        std::vector<std::pair<const PART*, NETLIST_WRITER::PINS>> instances;
-        for (int i = between(2, 4); i > 0; --i) {
+        std::vector<INSTANCE> instances;
+        for (int i = between(2, 5); i > 0; --i) {
             const PART& part = pick(parts);
             if (composite.n_occurrences + part.n_occurrences > MAX_OCCURRENCES) continue;
             composite.n_occurrences += part.n_occurrences;
-            NETLIST_WRITER::PINS& pins = instances.emplace_back(&part, NETLIST_WRITER::PINS()).second;
+            INSTANCE& instance = instances.emplace_back(INSTANCE{&part, nets, {}});
             for (const std::string& port : part.drivers) {
-                pins.emplace_back(port, one_in(12) ? pick(nets) : nets.emplace_back(absl::StrCat("n", nets.size())));
+                const std::string net = happens(SHARED_NETS) ? pick(nets) : absl::StrCat("n", nets.size());
+                instance.pins.emplace_back(port, nets.emplace_back(net));
             }
         }
 
         int n_added = 0;
-        for (auto& [part, pins] : instances) {
+        for (auto& [part, earlier_nets, pins] : instances) {
             for (const std::string& port : part->sinks) {
-                if (!one_in(12)) pins.emplace_back(port, pick(nets));
+                if (one_in(16)) continue;
+                pins.emplace_back(port, pick(part->ends_routes || happens(FEEDBACK) ? nets : earlier_nets));
             }
             const std::string instance = absl::StrCat("u", n_added++);
             module.add(instance, part->name, pins);
@@ -167,6 +189,7 @@ private:
     }
 
     FuzzedDataProvider m_choices;
+    std::array<bool, N_ODDITIES> m_allowed{};
     NETLIST_WRITER m_rtl;
     NETLIST_WRITER m_blc;
 };
@@ -178,9 +201,12 @@ void require_edges_into_wires_to_split(const HARNESS::BUILD_RESULT& built) {
         std::istringstream in(built.database);
         translate->read(in, UTIL::ISERIALIZABLE::PB_BIN);
         EDGE_SPLITTER splitter(*translate);
+        const std::vector<std::string>& gids = built.graph.nodes;
         for (const auto& [from, to, is_traced] : built.graph.edges[VEK::ROUTING_GRAPH::CRF]) {
-            if (!is_traced || !absl::StartsWith(built.graph.nodes[to], "H2:")) continue;
-            const std::string line = splitter.split(built.graph.nodes[from], built.graph.nodes[to]);
+            if (!is_traced || !absl::StartsWith(gids[to], "H2:")) continue;
+            // A block inside another may land on a cell that is taken, and then shares its GIDs.
+            if (std::count(gids.begin(), gids.end(), gids[from]) > 1) continue;
+            const std::string line = splitter.split(gids[from], gids[to]);
             HARNESS::require(!absl::EndsWith(line, " none"), "an edge into a mux splits, but: " + line);
         }
         return true;

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int N_NETLIST_SEEDS = 64;
-constexpr size_t NETLIST_SEED_BYTES = 300;
+constexpr size_t NETLIST_SEED_BYTES = 500;
 
 void write_seed(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
