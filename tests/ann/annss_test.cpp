@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/expectations.h"
-#include "support/records.h"
+#include "support/stores.h"
 #include "util/util_symbol.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using namespace TESTING;
 using RECORDS = std::vector<std::string>;
 
-constexpr int TEXT_FORM = UTIL::ISERIALIZABLE::PB_TXT;
+constexpr int TEXT_FORM = PB_TXT;
 
 PB::ANNSS_BOUNDS bounds(int n_modules, int n_instances, int n_ports, int n_nets) {
     PB::ANNSS_BOUNDS result;
@@ -70,11 +70,11 @@ TEST(AnnotationSet, WritesNamesHeaderAndRecordsInOrder) {
     const std::string header = "\x0e\x12\x08\x08\x02\x10\x01\x18\x03\x20\x00\x1a\x02\x08\x01"s;
     const std::string modules = "\x00\x04\x2a\x02\x08\x01"s, instances = "\x00"s;
     const std::string ports = "\x00\x00\x04\x0a\x02\x08\x02"s, graph = "\x02\x08\x07";
-    EXPECT_EQ(written(SMALL_SET().fill().set, BINARY), names + header + modules + instances + ports + graph);
+    EXPECT_EQ(written(SMALL_SET().fill().set, PB_BIN), names + header + modules + instances + ports + graph);
 }
 
 TEST(AnnotationSet, SurvivesAWriteAndAReadInBothFormats) {
-    for (const int format : FORMATS) {
+    for (const int format : {PB_BIN, PB_TXT}) {
         SMALL_SET original;
         original.fill().set.add_type(PB::ANNS::VEK);
         original.set.get_vek().get_instance(0).set_w(5);
@@ -91,21 +91,21 @@ TEST(AnnotationSet, SurvivesAWriteAndAReadInBothFormats) {
 
 TEST(AnnotationSet, WritesASetWithoutTypes) {
     const auto set = ann_create_annss(bounds(1, 0, 0, 0));
-    const std::string file = written(*set, BINARY);
+    const std::string file = written(*set, PB_BIN);
     EXPECT_EQ(file, std::string("\x02\x08\x01\x0b\x0a\x09<UNKNOWN>\x0a\x12\x08\x08\x01\x10\x00\x18\x00\x20\x00", 26));
 
     const auto copy = ann_create_annss({});
-    EXPECT_EQ(complaint(*copy, file, BINARY), "");
+    EXPECT_EQ(complaint(*copy, file, PB_BIN), "");
     EXPECT_FALSE(copy->has_type(PB::ANNS::ZORD));
 }
 
 TEST(AnnotationSet, IsUnharmedByAStreamThatFailsAnywhere) {
-    const std::string file = written(SMALL_SET().fill().set, BINARY);
+    const std::string file = written(SMALL_SET().fill().set, PB_BIN);
     SMALL_SET small;
     small.fill();
-    for (size_t capacity = 0; capacity < file.size(); ++capacity) EXPECT_FALSE(writes_within(small.set, capacity));
+    expect_failed_writes_reported(small.set);
     EXPECT_EQ(name_of(small.set.get_zord().get_module(1).logical_name()), "alu");
-    EXPECT_EQ(written(small.set, BINARY), file);
+    EXPECT_EQ(written(small.set, PB_BIN), file);
 }
 
 TEST(AnnotationSet, ReadsEachTypeOnceAndInAscendingOrder) {
@@ -121,7 +121,7 @@ TEST(AnnotationSet, ReadsEachTypeOnceAndInAscendingOrder) {
 }
 
 TEST(AnnotationSet, MergesBinaryRecordsAndReplacesByTextRecords) {
-    for (const int format : FORMATS) {
+    for (const int format : {PB_BIN, PB_TXT}) {
         SMALL_SET small;
         ANNS_ZORD& zord = small.set.get_zord();
         for (const int module : {0, 1}) small.table->add_pb(zord.get_module(module).mutable_logical_impl(), "fast");
@@ -129,7 +129,7 @@ TEST(AnnotationSet, MergesBinaryRecordsAndReplacesByTextRecords) {
         EXPECT_EQ(complaint(small.set, written(SMALL_SET().fill().set, format), format), "");
         EXPECT_EQ(name_of(zord.get_module(1).logical_name()), "alu");
         for (const int module : {0, 1}) {
-            EXPECT_EQ(name_of(zord.get_module(module).logical_impl()), format == BINARY ? "fast" : "<UNKNOWN>");
+            EXPECT_EQ(name_of(zord.get_module(module).logical_impl()), format == PB_BIN ? "fast" : "<UNKNOWN>");
         }
     }
 }
@@ -154,9 +154,9 @@ TEST(AnnotationSet, SaysWhichPartOfAFileIsBad) {
         EXPECT_EQ(complaint(*ann_create_annss({}), file, TEXT_FORM), "FAILED to read " + std::string(part) + '\n');
     }
 
-    const std::string whole = written(SMALL_SET().fill().set, BINARY);
+    const std::string whole = written(SMALL_SET().fill().set, PB_BIN);
     for (size_t size = 0; size < whole.size(); ++size) {
-        EXPECT_NE(complaint(*ann_create_annss({}), whole.substr(0, size), BINARY), "") << size;
+        EXPECT_NE(complaint(*ann_create_annss({}), whole.substr(0, size), PB_BIN), "") << size;
     }
     const std::string unlisted_name =
         text_file({"bounds { n_ports: 1 } annotations { type: ZORD }", "logical_name { value: 2 }", ""});
@@ -173,7 +173,7 @@ TEST(AnnotationSet, HoldsOnlyTheRecordsThatCameBeforeAFailure) {
     EXPECT_THROW(set.get_zord().get_module(1), std::out_of_range);
     EXPECT_THROW(set.get_vek().get_module(0), std::out_of_range);
 
-    EXPECT_FALSE(writes_within(set, 1000));
+    expect_failed_writes_reported(set);
 }
 
 TEST(AnnotationSet, EndsAtATypeThatIsMissingRepeatedOrMistaken) {

@@ -15,11 +15,18 @@ namespace TESTING {
 constexpr int PB_BIN = UTIL::ISERIALIZABLE::PB_BIN;
 constexpr int PB_TXT = UTIL::ISERIALIZABLE::PB_TXT;
 
+/// The message that a text in protobuf's text format describes.
+template <class MESSAGE>
+MESSAGE parsed(const std::string& text) {
+    MESSAGE message;
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
+    return message;
+}
+
 /// The record that protobuf itself makes of a message, which is given in text form.
 template <class MESSAGE>
 std::string record(const std::string& text, int format = PB_BIN) {
-    MESSAGE message;
-    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
+    const auto message = parsed<MESSAGE>(text);
     std::ostringstream out;
     util_write_records(out, [&](UTIL::RECORD_OUTPUT* output) { return util_write_message(message, output, format); });
     return out.str();

@@ -5,7 +5,7 @@
 
 #include "support/expectations.h"
 #include "support/modules.h"
-#include "support/records.h"
+#include "support/stores.h"
 #include "util/util_partitions.h"
 
 namespace TESTING {
@@ -26,11 +26,12 @@ TEST_F(HierarchySerializable, StoresPartitionsByTheirModules) {
     ASSERT_TRUE(partitions->set({m_design.index("B"), m_design.index("A")}));
     const auto writer = util_create_partitions_serializable(m_design.hierarchy(), partitions.get());
     EXPECT_EQ(written(*writer), record<PB::UTIL::PARTITIONS>("module_indexes: [0, 2, 1]"));
-    EXPECT_FALSE(writes_within(*writer, 3));
+    expect_failed_writes_reported(*writer);
 
     const auto reader = util_create_partitions_serializable(m_design.hierarchy(), nullptr);
     ASSERT_TRUE(read_into(*reader, written(*writer)));
-    EXPECT_EQ(printed_in(UTIL::PRINT_FULL, *reader->take_partitions()), printed_in(UTIL::PRINT_FULL, *partitions));
+    EXPECT_EQ(printed_in_mode(*reader->take_partitions(), UTIL::PRINT_FULL),
+              printed_in_mode(*partitions, UTIL::PRINT_FULL));
 }
 
 TEST_F(HierarchySerializable, LeavesTheJudgementOfAPartitionListToTheSet) {

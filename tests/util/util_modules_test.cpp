@@ -2,7 +2,7 @@
 
 #include "support/expectations.h"
 #include "support/modules.h"
-#include "support/records.h"
+#include "support/stores.h"
 
 namespace TESTING {
 namespace {
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(ModuleStore, ReadsBackEveryNameAndDirectionInOrder) {
-    for (const int format : FORMATS) {
+    for (const int format : {PB_BIN, PB_TXT}) {
         ASSERT_TRUE(read(written(*m_writer, format), format));
         EXPECT_EQ(describe(*m_reader->get_modules()), "T(p0q1 A:a B:b)A(x2)B()");
         EXPECT_EQ(m_reader->get_modules()->get_symbol_table(), m_read_symbols.get_internal());
@@ -43,14 +43,14 @@ TEST_F(ModuleStore, ReadsBackEveryNameAndDirectionInOrder) {
 
 TEST_F(ModuleStore, KeepsNoViewOfASectionThatIsCutShort) {
     const std::string bytes = written(*m_writer);
-    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read("", BINARY)); }), "failed reading pb_modules\n");
-    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read(bytes.substr(0, bytes.size() - 1), BINARY)); }),
+    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read("", PB_BIN)); }), "failed reading pb_modules\n");
+    EXPECT_EQ(output_of([&] { EXPECT_FALSE(read(bytes.substr(0, bytes.size() - 1), PB_BIN)); }),
               "failed reading pb_module\n");
     EXPECT_EQ(printed(*m_reader), "MODULES_BUILDER {\n   m_modules = NULL\n}");
 }
 
 TEST_F(ModuleStore, ReportsAFailedStreamAndRefusesMisuse) {
-    EXPECT_FALSE(writes_within(*m_writer, 5));
+    expect_failed_writes_reported(*m_writer);
     EXPECT_INTERNAL_ERROR(read_into(*m_writer, ""), "m_modules == NULL");
     EXPECT_INTERNAL_ERROR(written(*util_create_modules_builder()), "m_modules != NULL");
 }

@@ -2,7 +2,7 @@
 
 #include "support/expectations.h"
 #include "support/modules.h"
-#include "support/records.h"
+#include "support/stores.h"
 
 namespace TESTING {
 namespace {
@@ -61,18 +61,18 @@ TEST_F(MuxDescriptions, WarnsOfAnInputThatIsAlsoAnOutput) {
 
 TEST_F(MuxDescriptions, ReadsBackAndPrints) {
     EXPECT_EQ(printed(*m_store), "MUX_DESCRIPTIONS (3) {}");
-    for (const int format : FORMATS) {
+    for (const int format : {PB_BIN, PB_TXT}) {
         const auto copy = create();
         const std::string bytes = written(*m_store, format);
         EXPECT_FALSE(read_into(*copy, bytes.substr(0, bytes.size() - 1), format));
         ASSERT_TRUE(read_into(*copy, bytes, format));
-        EXPECT_EQ(printed_in(UTIL::PRINT_DETAILED, *copy), R"(MUX_DESCRIPTIONS (3) {
+        EXPECT_EQ(printed_in_mode(*copy, UTIL::PRINT_DETAILED), R"(MUX_DESCRIPTIONS (3) {
    [0] { name=elsewhere, }
    [1] { name=M, (0,6), (1,5), (1,6)}
    [2] { name=M, }
 })");
     }
-    EXPECT_FALSE(writes_within(*m_store, 3));
+    expect_failed_writes_reported(*m_store);
     EXPECT_INTERNAL_ERROR(read_into(*m_store, ""), "m_pb_mux_descriptions.mux_descriptions_size() == 0");
 }
 

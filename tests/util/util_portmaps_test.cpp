@@ -2,7 +2,7 @@
 
 #include "support/expectations.h"
 #include "support/modules.h"
-#include "support/records.h"
+#include "support/stores.h"
 #include "util/util_mux_descriptions.h"
 #include "util/util_tlblocks.h"
 
@@ -54,7 +54,7 @@ TEST_F(PortMaps, AnswersAlikeWhenBuiltAndWhenRead) {
 }
 
 TEST_F(PortMaps, Prints) {
-    EXPECT_EQ(printed_in(UTIL::PRINT_STATISTICS, *filled()), "PORTMAPS_STATISTICS {\n}\n");
+    EXPECT_EQ(printed_in_mode(*filled(), UTIL::PRINT_STATISTICS), "PORTMAPS_STATISTICS {\n}\n");
     EXPECT_EQ(printed(*filled()),
               "PORTMAPS {\n   specifications = {\n"
               "      specs {\n        name: \"T\"\n      }\n      specs {\n        name: \"new\"\n      }\n   }\n"
@@ -64,7 +64,7 @@ TEST_F(PortMaps, Prints) {
 }
 
 TEST_F(PortMaps, RefusesWhatDoesNotFit) {
-    EXPECT_FALSE(writes_within(*filled(), 10));
+    expect_failed_writes_reported(*filled());
     EXPECT_FALSE(read_into(*create(), ""));
     EXPECT_FALSE(read_into(*create(), record<PB::PORTMAPS>(R"(specifications { specs {} }
         portmaps { module_to_subnode_to_ports { parent_module_index: 4 } })")));

@@ -2,7 +2,7 @@
 
 #include "support/expectations.h"
 #include "support/modules.h"
-#include "support/records.h"
+#include "support/stores.h"
 
 namespace TESTING {
 namespace {
@@ -124,9 +124,9 @@ TEST_F(TlBlocks, Prints) {
               "         m_tlattributes = {\n            [0] = [1:/m]\n         }\n"
               "         m_subnode_to_tlattribute_index = {\n            1->0 \n         }\n      }\n   }\n"
               "   m_node_to_uid = {\n      [30:/b] = uid/b\n   }\n}\n");
-    EXPECT_EQ(printed_in(UTIL::PRINT_STATISTICS, *sealed()),
+    EXPECT_EQ(printed_in_mode(*sealed(), UTIL::PRINT_STATISTICS),
               "TLBLOCKS_STATISTICS {\n   num tlblocks (hierarchical size) = 3\n   num uids (flattened size)  = 4\n}");
-    EXPECT_EQ(printed_in(UTIL::PRINT_FULL, *sealed()->get_tlattribute(3)),
+    EXPECT_EQ(printed_in_mode(*sealed()->get_tlattribute(3), UTIL::PRINT_FULL),
               R"([1:/m], mux_index = 7, module_index = 6, tlblocks_index = 3
 SUBATTRIBUTES {
    [0] = SUBATTRIBUTE {m_subpath = first/lo}
@@ -141,14 +141,14 @@ PATH[1] {
 
 TEST_F(TlBlocks, WritesItsModulesInAscendingOrderAndReadsThemBack) {
     const STORE store = sealed();
-    EXPECT_THAT(written(*store, UTIL::ISERIALIZABLE::PB_TXT),
+    EXPECT_THAT(written(*store, PB_TXT),
                 ::testing::ContainsRegex("module_index: 1.*module_index: 2.*module_index: 3.*module_index: 5"));
-    EXPECT_FALSE(writes_within(*store, 10));
+    expect_failed_writes_reported(*store);
     written(m_symbols);
-    for (const int format : FORMATS) {
+    for (const int format : {PB_BIN, PB_TXT}) {
         const STORE copy = create();
         ASSERT_TRUE(read_into(*copy, written(*store, format), format));
-        EXPECT_EQ(printed_in(UTIL::PRINT_FULL, *copy), printed_in(UTIL::PRINT_FULL, *store));
+        EXPECT_EQ(printed_in_mode(*copy, UTIL::PRINT_FULL), printed_in_mode(*store, UTIL::PRINT_FULL));
         EXPECT_EQ(written(*copy), written(*store));
     }
 }

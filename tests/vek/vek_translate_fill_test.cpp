@@ -4,7 +4,7 @@
 
 #include "support/expectations.h"
 #include "support/netlist.h"
-#include "support/records.h"
+#include "support/stores.h"
 #include "util/util_hierarchy_path.h"
 #include "vek/vek_mux_descriptions.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/expectations.h"
 #include "support/modules.h"
-#include "support/records.h"
+#include "support/stores.h"
 #include "util/util_gid_converter.h"
 #include "vek/vek_mux_descriptions.h"
 #include "vek/vek_translate_builder.h"
@@ -62,7 +62,7 @@ DATABASE create_database() {
     return DATABASE(dynamic_cast<VEK::ITRANSLATE_BUILDER*>(vek_create_translate()));
 }
 
-DATABASE read_database(const std::string& bytes, int format = BINARY) {
+DATABASE read_database(const std::string& bytes, int format = PB_BIN) {
     DATABASE database = create_database();
     EXPECT_TRUE(read_into(*database, bytes, format));
     return database;
@@ -133,7 +133,7 @@ protected:
     void for_each_origin(CHECK check) const {
         const DATABASE original = built();
         check(*original);
-        for (const int format : FORMATS) check(*read_database(written(*original, format), format));
+        for (const int format : {PB_BIN, PB_TXT}) check(*read_database(written(*original, format), format));
     }
 
     void add_node(VEK::ITRANSLATE_BUILDER& database, const std::string& path, ROUTING_NODE routing_node,
@@ -274,24 +274,18 @@ TEST_F(Translate, SplitsAnEdgeIntoTheSecondDriverOfANet) {
 
 TEST_F(Translate, ReadsBackToTheSameBytesAndTheSamePrint) {
     const std::string bytes = written(*built());
-    const std::string text = printed_in(UTIL::PRINT_FULL, *built());
+    const std::string text = printed_in_mode(*built(), UTIL::PRINT_FULL);
     for_each_origin([&](ITRANSLATE& database) {
         EXPECT_EQ(written(database), bytes);
-        EXPECT_EQ(printed_in(UTIL::PRINT_FULL, database), text);
+        EXPECT_EQ(printed_in_mode(database, UTIL::PRINT_FULL), text);
     });
     EXPECT_THAT(text, ::testing::MatchesRegex("TRANSLATE \\{\n   m_mux_descriptions = .*\n   m_tlblocks = .*\n"
                                               "   m_portmaps = .*\n   m_edgemap = .*\n   m_nodemap = .*\n\\}\n"));
-    EXPECT_THAT(printed_in(UTIL::PRINT_STATISTICS, *built()), ::testing::StartsWith("TRANSLATE_STATISTICS {\n"));
+    EXPECT_THAT(printed_in_mode(*built(), UTIL::PRINT_STATISTICS), ::testing::StartsWith("TRANSLATE_STATISTICS {\n"));
 }
 
 TEST_F(Translate, ReportsAStreamThatFailsAtAnyByte) {
-    const DATABASE database = built();
-    const std::string bytes = written(*built());
-    for (size_t capacity = 0; capacity < bytes.size(); ++capacity) {
-        ASSERT_FALSE(writes_within(*database, capacity)) << capacity;
-    }
-    EXPECT_TRUE(writes_within(*database, bytes.size()));
-    EXPECT_EQ(written(*database), bytes);
+    expect_failed_writes_reported(*built());
 }
 
 TEST_F(Translate, NamesTheSectionThatDoesNotRead) {
