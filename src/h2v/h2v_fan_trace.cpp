@@ -29,6 +29,7 @@ void TRN_RTL_TRACER_SIMPLE::begin_walk(H2V_FLOW flow) {
     m_route_watch.begin_trace();
     m_steps.clear();
     m_enclosing_depth = m_instances.size();
+    m_only_exit = nullptr;
 }
 
 void TRN_RTL_TRACER_SIMPLE::walk_up(H2V_FLOW flow, H2V_IPORT* port) {
@@ -73,7 +74,11 @@ void TRN_RTL_TRACER_SIMPLE::run(H2V_FLOW flow) {
 
 void TRN_RTL_TRACER_SIMPLE::step_out(H2V_FLOW flow, H2V_PORT* port) {
     if (m_instances.empty()) return;
-    m_enclosing_depth = std::min(m_enclosing_depth, m_instances.size() - 1);
+    if (m_instances.size() <= m_enclosing_depth) {
+        m_enclosing_depth = m_instances.size() - 1;
+        const auto is_fork = [](const STEP& step) { return step.fan->ends().size() > 1; };
+        if (m_enclosing_depth == 0 && std::none_of(m_steps.begin(), m_steps.end(), is_fork)) m_only_exit = port;
+    }
     H2V_INSTANCE* instance = own(m_instances.back());
     if (const H2V_PORT_REF* pin = instance->find_portref(port->get_index())) {
         m_instances.pop_back();

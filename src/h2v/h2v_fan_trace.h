@@ -24,6 +24,9 @@ public:
     /// How many of the start instances the last trace never left, dead ends included. It would go the same way in
     /// every other occurrence of the module that they lead to.
     size_t get_enclosing_depth() const { return m_enclosing_depth; }
+    /// The port by which the last trace left the outermost start instance, if it came there without a fork; else null.
+    /// It found just what a trace from that port finds.
+    const H2V_PORT* get_only_exit() const { return m_only_exit; }
 
 protected:
     /// Makes the other flow an internal error.
@@ -50,6 +53,7 @@ private:
 
     std::optional<H2V_FLOW> m_only_flow;
     size_t m_enclosing_depth = 0;
+    const H2V_PORT* m_only_exit = nullptr;
     // A wire may pass through any number of tiles, so the walk keeps a stack of its own.
     std::vector<STEP> m_steps;
     size_t m_landmark_depth = 0;

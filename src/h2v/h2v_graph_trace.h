@@ -89,6 +89,11 @@ public:
     virtual void trace_first_stage_mux_output(H2V_IPORT* port, const PB::ZORD_MODULE& mux);
     virtual void trace_first_stage_mux_input(H2V_IPORT* port, const PB::ZORD_MODULE& mux);
 
+    void restart(H2V_INSTANCE_SPAN instances) {
+        reset();
+        set_instances(instances);
+    }
+
     const H2V_INSTANCES& get_instances() const { return m_instances; }
     /// Makes the tracer print its steps there while `set_debug` is on.
     void attach_debug_printer(std::ostream& out);

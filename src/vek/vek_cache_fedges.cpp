@@ -11,6 +11,14 @@ const UTIL::EC_FEDGE& VEK_CACHE_FEDGES::get_fedge(int index) const {
 }
 
 UTIL::NODE VEK_CACHE_FEDGES::to_rtl(UTIL::NODE hybrid_subnode) const {
+    CONVERSION& recent = m_recent[hybrid_subnode % m_recent.size()];
+    if (recent.hybrid_subnode != hybrid_subnode || recent.subnode == UTIL::INVALID_NODE) {
+        recent = {hybrid_subnode, convert(hybrid_subnode)};
+    }
+    return recent.subnode;
+}
+
+UTIL::NODE VEK_CACHE_FEDGES::convert(UTIL::NODE hybrid_subnode) const {
     if (m_hybrid.get_path(&m_path, hybrid_subnode, m_module) == UTIL::MODULE_INDEX_INVALID) {
         report("WARNING: Unable to convert hybrid_subnode to legal path: ", hybrid_subnode);
         return UTIL::INVALID_NODE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include <trnvek/util_edgecache.h>
@@ -17,13 +18,22 @@ public:
           m_module(module),
           m_hybrid(hybrid_hierarchy),
           m_rtl(rtl_hierarchy),
-          m_path(&hybrid_hierarchy) {}
+          m_path(&hybrid_hierarchy),
+          m_recent(std::min(edges.size() + 1, MAX_RECENT)) {}
 
     uint32_t get_n_fedges() const override { return static_cast<uint32_t>(m_edges.size()); }
     const UTIL::EC_FEDGE& get_fedge(int index) const override;
 
 private:
+    static constexpr size_t MAX_RECENT = 16381;
+
+    struct CONVERSION {
+        UTIL::NODE hybrid_subnode = UTIL::INVALID_NODE;
+        UTIL::NODE subnode = UTIL::INVALID_NODE;
+    };
+
     UTIL::NODE to_rtl(UTIL::NODE hybrid_subnode) const;
+    UTIL::NODE convert(UTIL::NODE hybrid_subnode) const;
     void report(const char* warning, UTIL::NODE hybrid_subnode) const;
     void report_steps() const;
 
@@ -33,4 +43,6 @@ private:
     const UTIL::IHIERARCHY& m_rtl;
     mutable UTIL::HPATH m_path;
     mutable UTIL::EC_FEDGE m_fedge;
+    // Edges that lie close together in the list share most of their ends.
+    mutable std::vector<CONVERSION> m_recent;
 };

@@ -5,6 +5,7 @@
 
 #include "h2v/h2v_zord.h"
 #include "vek/vek_cache_fedges.h"
+#include "vek/vek_driver_finder.h"
 #include "vek/vek_edge_generator.h"
 #include "vek/vek_replay_cache.h"
 #include "vek/vek_translate_builder.h"
@@ -16,9 +17,9 @@ using STATE = VEK_REPLAY_CACHE::STATE;
 class VEK_CRF_EDGE_GENERATOR final : public VEK_EDGE_GENERATOR {
 public:
     explicit VEK_CRF_EDGE_GENERATOR(VEK_GENERATION& generation)
-        : VEK_EDGE_GENERATOR(generation, generation.build.rtl_annss,
-                             trn_create_rtl_tracer_simple_mux(generation.build.rtl_annss)),
-          m_cache(generation) {}
+        : VEK_EDGE_GENERATOR(generation, generation.build.rtl_annss),
+          m_cache(generation),
+          m_finder(generation, m_cache) {}
 
     const VEK_REPLAY_CACHE& get_cache() const { return m_cache; }
 
@@ -38,47 +39,48 @@ private:
         const PB::ZORD_MODULE& record = m_zord->get(mux);
         if (!is_last_stage_mux(*m_zord, instance, record)) return;
 
+        const H2V_INSTANCE_SPAN instances = current_path();
+        H2V_PORT* out = nullptr;
         for (int index = 0; index < record.paths_size(); ++index) {
             if (states[index] == STATE::REPLAYED) continue;
             const PB::ZORD_MODULE_PATH& path = record.paths(index);
+            if (mux->get_port(path.out()) != out) {
+                out = mux->get_port(path.out());
+                m_traced.output = m_cache.get_occurrence().port_node(out);
+                m_traced.sink = representative_of(out, m_traced.output);
+            }
             m_traced.path_index = index;
             m_traced.hipi = path.is_hipi_path();
-            const bool is_conclusive = trace_path(mux->get_port(path.in()), mux->get_port(path.out()));
-            if (is_conclusive && states[index] == STATE::UNKNOWN) m_cache.add(m_traced);
+            const bool is_conclusive = trace_path(instances, mux->get_port(path.in()), out);
+            if (is_conclusive && states[index] == STATE::UNKNOWN && m_traced.output != UTIL::INVALID_NODE)
+                m_cache.add(m_traced);
         }
     }
 
     /// Adds the edges of one path and notes them in `m_traced`. False if that is of no use to other occurrences.
-    bool trace_path(H2V_PORT* in, H2V_PORT* out) {
-        const H2V_INSTANCE_SPAN instances = current_path();
-        const VEK_NODE_LOCATOR::OCCURRENCE mux = m_generation.hybrid_nodes.locate(instances);
-        m_traced.output = mux.port_node(out);
-        m_traced.sink = representative_of(out, m_traced.output);
+    bool trace_path(H2V_INSTANCE_SPAN instances, H2V_PORT* in, H2V_PORT* out) {
         m_traced.starting_output = UTIL::INVALID_NODE;
         m_traced.sources.clear();
         const VEK_EDGE_END sink = m_traced.sink == m_traced.output ? VEK_EDGE_END(instances, out) : VEK_EDGE_END();
 
         if (!in->is_input()) {
-            m_traced.starting_output = mux.port_node(in);
+            m_traced.starting_output = m_cache.get_occurrence().port_node(in);
             m_traced.enclosing_depth = instances.size();
             const UTIL::NODE from = m_traced.sources.emplace_back(representative_of(in, m_traced.starting_output));
             add_path_edge(from, from == m_traced.starting_output ? VEK_EDGE_END(instances, in) : VEK_EDGE_END(), sink);
             return true;
         }
 
-        const TRN_HITS& drivers = trace_up(FAN_IN, {instances, in});
-        m_traced.enclosing_depth = m_tracer->get_enclosing_depth();
+        const VEK_DRIVERS& drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
+        m_traced.enclosing_depth = drivers.enclosing_depth;
         bool has_live_driver = false;
-        for (const TRN_TRACE_RES& driver : drivers) {
-            const UTIL::NODE from = m_generation.hybrid_nodes.node_of(driver.m_instances, driver.m_port);
-            if (from != UTIL::INVALID_NODE) m_traced.sources.push_back(from);
-            // Nothing in a spare row has a node, which saves nearly every driver the slower test.
-            if (!m_generation.primary_ids.contains(from) && vek_is_in_spare_row(m_generation.build, driver)) continue;
+        for (const VEK_DRIVER& driver : drivers.list) {
+            if (driver.node != UTIL::INVALID_NODE) m_traced.sources.push_back(driver.node);
+            if (driver.is_spare) continue;
             has_live_driver = true;
-            add_path_edge(from, driver, sink);
+            add_path_edge(driver.node, driver.hit, sink);
         }
-        return (has_live_driver || drivers.empty()) && m_traced.sources.size() == drivers.size() &&
-               m_traced.output != UTIL::INVALID_NODE;
+        return (has_live_driver || drivers.list.empty()) && m_traced.sources.size() == drivers.list.size();
     }
 
     UTIL::NODE representative_of(const H2V_PORT* output, UTIL::NODE node) const {
@@ -103,6 +105,7 @@ private:
     }
 
     VEK_REPLAY_CACHE m_cache;
+    VEK_DRIVER_FINDER m_finder;
     VEK_TRACED_PATH m_traced;
 };
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_zord.h"
 #include "vek/vek_full_traverse.h"
 #include "vek/vek_match.h"
@@ -53,28 +54,37 @@ void VEK_EDGE_GENERATOR::add_net_fanin_edges(H2V_INSTANCE_SPAN instances, H2V_IP
     }
 }
 
-const TRN_HITS& VEK_EDGE_GENERATOR::trace_up(H2V_FLOW flow, const VEK_EDGE_END& start) {
-    m_tracer->set_instances(start.instances);
-    m_tracer->reset();
-    m_tracer->trace_up(flow, start.port);
-    return m_tracer->get_res();
-}
-
-const TRN_HITS& VEK_EDGE_GENERATOR::trace_down(H2V_FLOW flow, const VEK_EDGE_END& start) {
-    m_tracer->set_instances(start.instances);
-    m_tracer->reset();
-    m_tracer->trace_down(flow, start.port);
-    return m_tracer->get_res();
-}
-
 namespace {
 
-/// A generator that follows the ports of top-level blocks to the routing elements that they drive.
-class VEK_TOP_IP_EDGE_GENERATOR : public VEK_EDGE_GENERATOR {
+/// A generator that follows ports to the routing elements that they drive.
+class VEK_LOAD_EDGE_GENERATOR : public VEK_EDGE_GENERATOR {
+protected:
+    VEK_LOAD_EDGE_GENERATOR(VEK_GENERATION& generation, H2V_IANNSS* annotations,
+                            std::unique_ptr<TRN_RTL_TRACER_SIMPLE> tracer)
+        : VEK_EDGE_GENERATOR(generation, annotations), m_tracer(std::move(tracer)) {}
+
+    /// The hits last until the next trace.
+    const TRN_HITS& loads_outside(const VEK_EDGE_END& start) {
+        m_tracer->restart(start.instances);
+        m_tracer->trace_up_output(start.port);
+        return m_tracer->get_res();
+    }
+    const TRN_HITS& loads_inside(const VEK_EDGE_END& start) {
+        m_tracer->restart(start.instances);
+        m_tracer->trace_down_input(start.port);
+        return m_tracer->get_res();
+    }
+
+private:
+    std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
+};
+
+/// One that starts from the ports of top-level blocks.
+class VEK_TOP_IP_EDGE_GENERATOR : public VEK_LOAD_EDGE_GENERATOR {
 public:
     explicit VEK_TOP_IP_EDGE_GENERATOR(VEK_GENERATION& generation)
-        : VEK_EDGE_GENERATOR(generation, generation.build.rtl_annss,
-                             trn_create_rtl_tracer_simple(generation.build.rtl_annss)),
+        : VEK_LOAD_EDGE_GENERATOR(generation, generation.build.rtl_annss,
+                                  trn_create_rtl_tracer_simple(generation.build.rtl_annss)),
           m_start_ports(generation.build.rtl_graph) {}
 
 protected:
@@ -93,13 +103,13 @@ public:
         for (H2V_PORT* port : m_start_ports.of(instance->get_module(), is_inserted)) {
             const VEK_EDGE_END self(current_path(), port);
             if (!port->is_input()) {
-                for (const TRN_TRACE_RES& hit : trace_up(FAN_OUT, self)) {
+                for (const TRN_TRACE_RES& hit : loads_outside(self)) {
                     if (!is_spare(hit)) add_edge(self, hit);
                 }
             }
             if (!port->is_output()) {
                 // An inout element already drives the outside, so on the inside it is the sink.
-                for (const TRN_TRACE_RES& hit : trace_down(FAN_OUT, self)) {
+                for (const TRN_TRACE_RES& hit : loads_inside(self)) {
                     if (!is_spare(hit)) port->is_input() ? add_edge(self, hit) : add_edge(hit, self);
                 }
             }
@@ -121,7 +131,7 @@ public:
         };
         for (H2V_PORT* port : m_start_ports.of(instance->get_module(), is_source)) {
             const VEK_EDGE_END self(current_path(), port);
-            m_hits = trace_up(FAN_OUT, self);
+            m_hits = loads_outside(self);
             for (const TRN_TRACE_RES& hit : m_hits) is_spare(hit) ? fly_over(self, hit) : add_edge(self, hit);
         }
     }
@@ -131,7 +141,7 @@ private:
         const PB::ZORD_APORT& annotation = m_zord->get(spare_input.m_port);
         if (!annotation.has_spare_row_flyover_out()) return;
         H2V_IPORT* exit = spare_input.m_port->get_parent()->get_port(annotation.spare_row_flyover_out());
-        const TRN_HITS& beyond = trace_up(FAN_OUT, {spare_input.m_instances, exit});
+        const TRN_HITS& beyond = loads_outside({spare_input.m_instances, exit});
         TRN_CHECK_TEXT(beyond.size() <= 1, "Unexpected connection in spare row!");
         if (!beyond.empty()) add_edge(source, beyond.front());
     }
@@ -140,11 +150,11 @@ private:
     TRN_HITS m_hits;
 };
 
-class VEK_BLC_EDGE_GENERATOR final : public VEK_EDGE_GENERATOR {
+class VEK_BLC_EDGE_GENERATOR final : public VEK_LOAD_EDGE_GENERATOR {
 public:
     explicit VEK_BLC_EDGE_GENERATOR(VEK_GENERATION& generation)
-        : VEK_EDGE_GENERATOR(generation, generation.build.blc_annss,
-                             trn_create_tracer_for_blc(generation.build.blc_annss)),
+        : VEK_LOAD_EDGE_GENERATOR(generation, generation.build.blc_annss,
+                                  trn_create_tracer_for_blc(generation.build.blc_annss)),
           m_walk(this, generation.build.rtl_annss, generation.build.blc_annss, generation.build.instance_tree,
                  generation.build.position) {
         m_traverse = &m_walk;
@@ -185,7 +195,7 @@ private:
                          block->get_name().str());
             }
             const VEK_EDGE_END self(current_path(), &port);
-            if (!port.is_output()) add_edges(self, trace_down(FAN_OUT, self));
+            if (!port.is_output()) add_edges(self, loads_inside(self));
         }
     }
 
@@ -199,9 +209,9 @@ private:
                     TRN_FAIL("port %s on module %s in BLC doesn't have valid RE name!", port.get_name().str(),
                              part->get_name().str());
                 }
-                add_edges(self, trace_up(FAN_OUT, self));
+                add_edges(self, loads_outside(self));
             }
-            if (!port.is_output()) add_edges(self, trace_down(FAN_OUT, self));
+            if (!port.is_output()) add_edges(self, loads_inside(self));
         }
     }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include "h2v/h2v_fan_trace.h"
+#include "h2v/h2v_graph_trace.h"
 #include "vek/vek_generation.h"
 #include "vek/vek_visitor_base.h"
 
@@ -31,19 +29,13 @@ public:
     void add_net_fanin_edges(H2V_INSTANCE_SPAN instances, H2V_IPORT* port);
 
 protected:
-    VEK_EDGE_GENERATOR(VEK_GENERATION& generation, H2V_IANNSS* annotations,
-                       std::unique_ptr<TRN_RTL_TRACER_SIMPLE> tracer)
-        : m_generation(generation), m_zord(&annotations->get_zord()), m_tracer(std::move(tracer)) {}
-
-    /// The hits of a trace that leaves, or enters, the port's module. They last until the next trace.
-    const TRN_HITS& trace_up(H2V_FLOW flow, const VEK_EDGE_END& start);
-    const TRN_HITS& trace_down(H2V_FLOW flow, const VEK_EDGE_END& start);
+    VEK_EDGE_GENERATOR(VEK_GENERATION& generation, H2V_IANNSS* annotations)
+        : m_generation(generation), m_zord(&annotations->get_zord()) {}
 
     H2V_INSTANCE_SPAN current_path() const { return traversal("TRN_MCFS_GENERATOR").get_hier_blks(); }
 
     VEK_GENERATION& m_generation;
     H2V_ZORD_VIEW* m_zord;
-    std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
 
 private:
     void add_edge_by_ids(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source, const VEK_EDGE_END& sink);

@@ -64,6 +64,9 @@ struct VEK_GENERATION {
           translate(database),
           hybrid_nodes(hybrid_hierarchy),
           rtl_nodes(inputs.instance_tree->get_hierarchy()),
+          primary_ids(hybrid_hierarchy),
+          secondary_ids(hybrid_hierarchy),
+          mux_to_blc_node_map(hybrid_hierarchy),
           re_counters(inputs.grid_bounds) {}
 
     /// The node whose id stands for a mux output: the port that it was merged into, or else itself.

@@ -88,8 +88,7 @@ private:
     }
 
     void let_driver_merge(H2V_IPORT* input) {
-        m_tracer->reset();
-        m_tracer->set_instances(m_walk.get_hier_blks());
+        m_tracer->restart(m_walk.get_hier_blks());
         m_tracer->trace_up_input(input);
         if (const TRN_TRACE_RES* driver = only_driver(*m_tracer)) {
             m_generation.rtl_zord.get(driver->m_port).set_merge_type(PB::ZORD_APORT::POTENTIAL_MERGE);
@@ -124,14 +123,13 @@ public:
             m_generation.primary_ids.add(port_node, m_generation.builder.add_node(node));
             vek_register_node(m_generation, path, port, node);
 
-            m_tracer->set_instances(path);
             if (!port->is_input()) {
-                m_tracer->reset();
+                m_tracer->restart(path);
                 m_tracer->trace_down_output(port);
                 merge_driver_into(port_node);
             }
             if (!port->is_output()) {
-                m_tracer->reset();
+                m_tracer->restart(path);
                 m_tracer->trace_up_input(port);
                 merge_driver_into(port_node);
             }
@@ -203,8 +201,7 @@ private:
 
     // An output that drives one routing element and nothing else needs no node of its own.
     NODE_ID merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
-        m_tracer->reset();
-        m_tracer->set_instances(mux.path);
+        m_tracer->restart(mux.path);
         m_tracer->trace_up_output(output);
         const TRN_HITS& elements = m_tracer->get_blc_res();
         if (elements.empty()) return add_output_node(mux, output, mux_node);

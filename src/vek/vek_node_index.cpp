@@ -30,8 +30,8 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
 
 uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
     if (contains(node)) return m_values[position_of(node)];
-    TRN_CHECK(node < UTIL::MAX_SUPPORTED_NODES && m_values.size() < NONE - GROUP_NODES);
-    if (node / GROUP_NODES >= m_groups.size()) m_groups.resize(node / GROUP_NODES + 1);
+    TRN_CHECK(node < m_n_nodes && m_values.size() < NONE - GROUP_NODES);
+    if (m_groups.empty()) m_groups.resize(m_n_nodes / GROUP_NODES + 1);
 
     // Only the last run can grow, so any other moves to the end and leaves its old place unused.
     GROUP& group = m_groups[node / GROUP_NODES];
@@ -41,6 +41,8 @@ uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
         group.first_value = static_cast<uint32_t>(m_values.size());
         for (size_t i = first; i < first + count; ++i) m_values.push_back(m_values[i]);
     }
+    const bool is_last = bit_of(node) > group.present;
     group.present |= bit_of(node);
+    if (is_last) return m_values.emplace_back(value);
     return *m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(position_of(node)), value);
 }

@@ -62,6 +62,8 @@ class VEK_NODE_INDEX {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
 
+    explicit VEK_NODE_INDEX(const UTIL::IHIERARCHY& hierarchy) : m_n_nodes(hierarchy.get_num_nodes()) {}
+
     bool contains(UTIL::NODE node) const {
         return node / GROUP_NODES < m_groups.size() && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
     }
@@ -93,6 +95,8 @@ private:
         return size_t{group.first_value} + count_bits(group.present & (bit_of(node) - 1));
     }
 
+    UTIL::NODE m_n_nodes;
+    // Empty until there is a value.
     std::vector<GROUP> m_groups;
     std::vector<uint32_t> m_values;
 };

@@ -91,8 +91,7 @@ public:
             const H2V_PORT_REF* pin = own(instance)->find_portref(output->get_index());
             if (pin == nullptr || !m_reach.may_reach_an_element(pin)) continue;
 
-            m_tracer->reset();
-            m_tracer->set_instances(path);
+            m_tracer->restart(path);
             m_tracer->trace_up_output(output);
             for (const TRN_TRACE_RES& hit : m_tracer->get_res()) {
                 record_alias(m_nodes.node_of(hit.m_instances, hit.m_port), m_nodes.node_of(path, output));

@@ -42,6 +42,9 @@ struct VEK_TRACED_PATH {
 /// The cache follows a depth-first walk: call `enter` and `leave` for each instance.
 class VEK_REPLAY_CACHE {
 public:
+    /// Numbers all mux paths inside one occurrence, as nodes number its ports.
+    using SLOT = uint64_t;
+
     enum class STATE : uint8_t {
         UNKNOWN,     ///< to be traced and added
         INCOMPLETE,  ///< cached, but an end has no node here: to be traced, and not added again
@@ -59,6 +62,14 @@ public:
         return {m_states.data() + m_levels.back().first_slot, m_levels.back().module->n_own_paths};
     }
 
+    /// The slot of the current instance's first path, counted from the outermost instance of the walk.
+    SLOT get_first_slot() const { return m_levels.back().first_slot; }
+    SLOT count_slots(UTIL::MODULE_INDEX module) const { return m_modules[module].n_slots; }
+    /// Whether what is learnt in one occurrence of the module is worth keeping for another.
+    bool repeats(UTIL::MODULE_INDEX module) const { return m_modules[module].repeats; }
+
+    const VEK_NODE_LOCATOR::OCCURRENCE& get_occurrence() const { return m_levels.back().occurrence; }
+
     /// Caches a path of the current instance.
     void add(const VEK_TRACED_PATH& traced);
 
@@ -66,9 +77,6 @@ public:
     const std::vector<VEK_CACHED_EDGE>& get_edges(UTIL::MODULE_INDEX key) const { return m_modules[key].plain.edges; }
 
 private:
-    /// Numbers all mux paths inside one occurrence, as nodes number its ports.
-    using SLOT = uint64_t;
-
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
 
     struct CACHED_PATH {
