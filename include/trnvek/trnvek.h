@@ -6,6 +6,7 @@
 #include <trnvek/h2v_annotations.h>
 #include <trnvek/h2v_api.h>
 #include <trnvek/h2v_graph.h>
+#include <trnvek/h2v_graph_print.h>
 #include <trnvek/h2v_instance_tree.h>
 #include <trnvek/h2v_mux_translator.h>
 #include <trnvek/util_edgecache.h>

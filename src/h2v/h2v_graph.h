@@ -45,6 +45,10 @@ public:
     /// The modules that nothing instantiates, as they were at the first call; an internal error if there are none.
     const std::vector<H2V_MODULE*>& get_top_level_modules() const;
 
+    /// Whether all identifiers differ and each module's holds its index. Prints what it finds on standard output,
+    /// where an identifier of the wrong kind is only remarked on.
+    bool check_ids() const;
+
     /// The source files, by the file number of a location.
     const std::vector<NS_SYMBOL::SYM>& get_filenames() const { return m_filenames; }
     void set_filenames(std::vector<NS_SYMBOL::SYM> filenames) { m_filenames = std::move(filenames); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <list>
 #include <optional>
 #include <variant>
 
@@ -102,8 +102,8 @@ struct BODY {
     std::vector<std::array<uint32_t, 4>> pr2pr;
 };
 
-using DEFS = std::deque<DEF>;
-using BODIES = std::deque<BODY>;
+using DEFS = std::list<DEF>;
+using BODIES = std::list<BODY>;
 using SECTION = std::variant<::PB::SYMBOL_TABLE, DEFS, BODIES, ::PB::H2V::FILENAME_TABLE>;
 
 /// Collects the sections of a file, and refuses one that could not be replayed.
@@ -141,10 +141,10 @@ public:
         return m_has_symbols && m_modules_with_body.insert(body.module_index()).second;
     }
 
-    std::deque<SECTION>& get_sections() { return m_sections; }
+    std::list<SECTION>& get_sections() { return m_sections; }
 
 private:
-    std::deque<SECTION> m_sections;
+    std::list<SECTION> m_sections;
     bool m_has_symbols = false;
     absl::flat_hash_set<uint32_t> m_modules_with_body;
 };
@@ -154,7 +154,7 @@ class REPLAY {
 public:
     REPLAY(UTIL::SYMBOL_TABLE* table, H2V_RTL_ISERIALIZER* consumer) : m_table(table), m_consumer(consumer) {}
 
-    void run(std::deque<SECTION>& sections) {
+    void run(std::list<SECTION>& sections) {
         m_consumer->begin_serialize();
         for (; !sections.empty(); sections.pop_front()) {
             std::visit([this](auto& section) { replay(section); }, sections.front());
