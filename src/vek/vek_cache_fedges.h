@@ -12,8 +12,8 @@
 /// numbers the same ports differently. An end that it lacks is reported and becomes INVALID_NODE. Borrows everything.
 class VEK_CACHE_FEDGES final : public UTIL::IEDGECACHE::IFEDGES {
 public:
-    VEK_CACHE_FEDGES(const std::vector<VEK_CACHED_EDGE>& edges, UTIL::MODULE_INDEX module,
-                     const UTIL::IHIERARCHY& hybrid_hierarchy, const UTIL::IHIERARCHY& rtl_hierarchy)
+    VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid_hierarchy,
+                     const UTIL::IHIERARCHY& rtl_hierarchy)
         : m_edges(edges),
           m_module(module),
           m_hybrid(hybrid_hierarchy),
@@ -37,7 +37,7 @@ private:
     void report(const char* warning, UTIL::NODE hybrid_subnode) const;
     void report_steps() const;
 
-    const std::vector<VEK_CACHED_EDGE>& m_edges;
+    const VEK_CACHED_EDGES& m_edges;
     UTIL::MODULE_INDEX m_module;
     const UTIL::IHIERARCHY& m_hybrid;
     const UTIL::IHIERARCHY& m_rtl;

@@ -115,11 +115,7 @@ void vek_generate_crf_edges(VEK_GENERATION& generation) {
     const VEK_BUILD& build = generation.build;
     VEK_CRF_EDGE_GENERATOR generator(generation);
     trn_walk(build.rtl_graph, generator, trn_create_traverse_base(&generator, build.instance_tree, false));
-    if (generation.translate == nullptr) return;
-
-    for (UTIL::MODULE_INDEX key = 0; key < build.rtl_graph->get_num_modules(); ++key) {
-        const std::vector<VEK_CACHED_EDGE>& edges = generator.get_cache().get_edges(key);
-        if (edges.empty()) continue;
+    for (const auto& [key, edges] : generator.get_cache().get_database_edges()) {
         const VEK_CACHE_FEDGES fedges(edges, key, generation.hybrid_nodes.get_hierarchy(),
                                       *generation.translate->get_hierarchy());
         generation.translate->add_module_edges(key, fedges);

@@ -1,5 +1,8 @@
 #include "vek/vek_node_index.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
 
@@ -29,20 +32,24 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
 }
 
 uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
-    if (contains(node)) return m_values[position_of(node)];
-    TRN_CHECK(node < m_n_nodes && m_values.size() < NONE - GROUP_NODES);
+    if (contains(node)) return *place_of(node);
+    TRN_CHECK(node < m_n_nodes);
     if (m_groups.empty()) m_groups.resize(m_n_nodes / GROUP_NODES + 1);
 
-    // Only the last run can grow, so any other moves to the end and leaves its old place unused.
     GROUP& group = m_groups[node / GROUP_NODES];
-    const size_t first = group.first_value;
-    const size_t count = count_bits(group.present);
-    if (first + count != m_values.size()) {
-        group.first_value = static_cast<uint32_t>(m_values.size());
-        for (size_t i = first; i < first + count; ++i) m_values.push_back(m_values[i]);
-    }
-    const bool is_last = bit_of(node) > group.present;
+    if (&group != m_open_group) open(group);
     group.present |= bit_of(node);
-    if (is_last) return m_values.emplace_back(value);
-    return *m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(position_of(node)), value);
+    uint32_t* place = place_of(node);
+    std::copy_backward(place, m_end, m_end + 1);
+    ++m_end;
+    return *place = value;
+}
+
+// Moves the group's run to the end, and leaves its old place unused.
+void VEK_NODE_INDEX::open(GROUP& group) {
+    if (m_chunks.empty() || m_end > m_chunks.back().data() + CHUNK_VALUES - GROUP_NODES)
+        m_end = m_chunks.emplace_back().data();
+    const uint32_t* run = std::exchange(group.values, m_end);
+    m_end = std::copy_n(run, count_bits(group.present), m_end);
+    m_open_group = &group;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include <trnvek/util_hierarchy.h>
@@ -63,40 +65,49 @@ public:
     static constexpr uint32_t NONE = UINT32_MAX;
 
     explicit VEK_NODE_INDEX(const UTIL::IHIERARCHY& hierarchy) : m_n_nodes(hierarchy.get_num_nodes()) {}
+    VEK_NODE_INDEX(const VEK_NODE_INDEX&) = delete;
+    VEK_NODE_INDEX& operator=(const VEK_NODE_INDEX&) = delete;
 
     bool contains(UTIL::NODE node) const {
         return node / GROUP_NODES < m_groups.size() && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
     }
 
-    uint32_t get(UTIL::NODE node) const { return contains(node) ? m_values[position_of(node)] : NONE; }
+    uint32_t get(UTIL::NODE node) const { return contains(node) ? *place_of(node) : NONE; }
 
     /// Gives the node's value, which is `value` only if it had none.
     uint32_t& add(UTIL::NODE node, uint32_t value);
 
 private:
-    static constexpr uint32_t GROUP_NODES = 32;
+    static constexpr size_t GROUP_NODES = 64;
+    static constexpr size_t CHUNK_VALUES = 4096;
 
     struct GROUP {
-        uint32_t present = 0;
-        uint32_t first_value = 0;
+        uint64_t present = 0;
+        uint32_t* values = nullptr;
     };
 
-    static uint32_t bit_of(UTIL::NODE node) { return uint32_t{1} << node % GROUP_NODES; }
+    static uint64_t bit_of(UTIL::NODE node) { return uint64_t{1} << node % GROUP_NODES; }
 
     // Not every x86-64 has an instruction for this, and without one the standard library makes a call.
-    static uint32_t count_bits(uint32_t bits) {
-        bits -= bits >> 1 & 0x55555555;
-        bits = (bits & 0x33333333) + (bits >> 2 & 0x33333333);
-        return ((bits + (bits >> 4)) & 0x0F0F0F0F) * 0x01010101 >> 24;
+    static size_t count_bits(uint64_t bits) {
+        bits -= bits >> 1 & 0x5555555555555555;
+        bits = (bits & 0x3333333333333333) + (bits >> 2 & 0x3333333333333333);
+        return ((bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101 >> 56;
     }
 
-    size_t position_of(UTIL::NODE node) const {
+    uint32_t* place_of(UTIL::NODE node) const {
         const GROUP& group = m_groups[node / GROUP_NODES];
-        return size_t{group.first_value} + count_bits(group.present & (bit_of(node) - 1));
+        return group.values + count_bits(group.present & (bit_of(node) - 1));
     }
+
+    void open(GROUP& group);
 
     UTIL::NODE m_n_nodes;
     // Empty until there is a value.
     std::vector<GROUP> m_groups;
-    std::vector<uint32_t> m_values;
+    // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
+    std::deque<std::array<uint32_t, CHUNK_VALUES>> m_chunks;
+    // Only the last run has room to grow. It belongs to this group, and ends there.
+    const GROUP* m_open_group = nullptr;
+    uint32_t* m_end = nullptr;
 };

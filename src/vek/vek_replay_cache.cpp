@@ -46,17 +46,17 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     const UTIL::NODE base = key.occurrence.node;
     const bool has_spare_rows = m_spare_nodes.overlaps(base, key.occurrence.end);
     const VEK_NODE_INDEX& ids = m_generation.primary_ids;
-    const auto has_source = [&](const VEK_CACHED_EDGE& edge) { return ids.contains(base + edge.from); };
+    const auto has_id = [&](uint32_t source) { return ids.contains(base + source); };
 
     // The paths of a mux follow each other, and share all that there is to know about its output.
     UTIL::NODE output = UTIL::INVALID_NODE;
     UTIL::NODE sink = UTIL::INVALID_NODE;
     VEK::NODE_ID to = VEK::NO_NODE_ID;
 
-    const VEK_CACHED_EDGE* next_edge = cache.edges.data();
+    const uint32_t* next_source = cache.sources.data();
     for (const CACHED_PATH& path : cache.paths) {
-        const absl::Span<const VEK_CACHED_EDGE> edges(next_edge, path.n_edges);
-        next_edge += path.n_edges;
+        const absl::Span<const uint32_t> sources(next_source, path.n_sources);
+        next_source += path.n_sources;
         if (base + path.output != output) {
             output = base + path.output;
             const bool is_spare = has_spare_rows && m_spare_nodes.overlaps(output, output + 1);
@@ -65,15 +65,15 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         }
         if (sink != base + path.sink) continue;
         if (path.starting_output != NO_OFFSET &&
-            m_generation.representative_of(base + path.starting_output) != base + edges.front().from) {
+            m_generation.representative_of(base + path.starting_output) != base + sources.front()) {
             continue;
         }
 
-        const bool is_complete = to != VEK::NO_NODE_ID && std::all_of(edges.begin(), edges.end(), has_source);
+        const bool is_complete = to != VEK::NO_NODE_ID && std::all_of(sources.begin(), sources.end(), has_id);
         m_states[key.first_slot + path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
         if (!is_complete) continue;
-        for (const VEK_CACHED_EDGE& edge : edges) {
-            m_generation.builder.add_edge(EDGE_IMPL(ids.get(base + edge.from), to, true));
+        for (const uint32_t source : sources) {
+            m_generation.builder.add_edge(EDGE_IMPL(ids.get(base + source), to, true));
         }
     }
 }
@@ -89,15 +89,17 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     if (starts_at_output) depth = depth_around(traced.sources.front(), depth);
 
     const LEVEL& key = m_levels[depth];
-    const bool is_replayable = depth > 0 && key.module->repeats;
-    if (!is_replayable && (m_generation.translate == nullptr || traced.hipi)) return;
-
     const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
-    CACHE& cache = traced.hipi ? key.module->hipi : key.module->plain;
-    for (const UTIL::NODE source : traced.sources) {
-        cache.edges.push_back({offset(source), offset(traced.get_target()), traced.path_index});
+    if (m_generation.translate != nullptr && !traced.hipi) {
+        const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
+        for (const UTIL::NODE source : traced.sources) {
+            m_database_edges[key_module].push_back({offset(source), offset(traced.sink), traced.path_index});
+        }
     }
-    if (!is_replayable) return;
+    if (depth == 0 || !key.module->repeats) return;
+
+    CACHE& cache = traced.hipi ? key.module->hipi : key.module->plain;
+    for (const UTIL::NODE source : traced.sources) cache.sources.push_back(offset(source));
     cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, offset(traced.output),
                            offset(traced.sink), starts_at_output ? offset(traced.starting_output) : NO_OFFSET,
                            static_cast<uint32_t>(traced.sources.size())});

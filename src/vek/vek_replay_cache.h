@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include <absl/types/span.h>
@@ -14,6 +16,9 @@ struct VEK_CACHED_EDGE {
     uint32_t to;
     uint32_t path_index;
 };
+
+/// Those of the top module run into millions.
+using VEK_CACHED_EDGES = std::deque<VEK_CACHED_EDGE>;
 
 /// What tracing one path of one mux occurrence has found. All nodes are hybrid nodes.
 struct VEK_TRACED_PATH {
@@ -73,8 +78,8 @@ public:
     /// Caches a path of the current instance.
     void add(const VEK_TRACED_PATH& traced);
 
-    /// The edges of all paths under a key but the HIPI ones. Complete only in a generation with a translate database.
-    const std::vector<VEK_CACHED_EDGE>& get_edges(UTIL::MODULE_INDEX key) const { return m_modules[key].plain.edges; }
+    /// The edges of all paths but the HIPI ones, replayable or not, by key module. Kept only for a translate database.
+    const std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES>& get_database_edges() const { return m_database_edges; }
 
 private:
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
@@ -84,13 +89,13 @@ private:
         uint32_t output;
         uint32_t sink;
         uint32_t starting_output;
-        uint32_t n_edges;
+        uint32_t n_sources;
     };
 
-    /// The edges of each path follow those of the path before it.
+    /// The sources of each path follow those of the path before it.
     struct CACHE {
         std::vector<CACHED_PATH> paths;
-        std::vector<VEK_CACHED_EDGE> edges;
+        std::vector<uint32_t> sources;
     };
 
     struct MODULE {
@@ -118,4 +123,5 @@ private:
     std::vector<LEVEL> m_levels;
     // By slot. The top module is never replayed, so they cover only the current one of its instances.
     std::vector<STATE> m_states;
+    std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
 };
