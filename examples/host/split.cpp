@@ -57,7 +57,7 @@ UTIL::GID64 EDGE_SPLITTER::parse_gid(const std::string& text) {
     m_converter->clear();
     try {
         in >> *m_converter;
-        if (m_converter->is_valid()) {
+        if (m_converter->is_valid() && in.eof()) {
             // A type that the database lacks throws here, whereas packing it would end the process.
             m_converter->get_gid_type();
             return UTIL::GID64(m_converter->get_gid64());
