@@ -4,10 +4,6 @@
 
 #include "util/util_error.h"
 
-int32_t VEK_FLOORPLAN_IMPL::PORT_IMPL::get_direction() const {
-    return vek_port_direction(m_port);
-}
-
 const VEK_FLOORPLAN_IMPL::PORT_IMPL& VEK_FLOORPLAN_IMPL::MODULE_IMPL::get_port(int index) const {
     TRN_CHECK(m_ports);
     return m_ports->at(index);

@@ -11,7 +11,7 @@
 class VEK_FLOORPLAN_IMPL final : public VEK::FLOORPLAN {
 public:
     struct PORT_IMPL final : MODULE_PORT {
-        int32_t get_direction() const override;
+        int32_t get_direction() const override { return static_cast<int32_t>(m_port->get_direction()); }
         bool is_route_type_normal() const override { return m_is_route_type_normal; }
         NS_SYMBOL::SYM get_name() const override { return m_port->get_name(); }
 
@@ -66,9 +66,3 @@ private:
         return list ? static_cast<int32_t>(list->size()) : 0;
     }
 };
-
-/// The direction that a host is told: one of H2V_IPORT::DIRECTION, whatever code the graph holds.
-inline int32_t vek_port_direction(const H2V_IPORT* port) {
-    if (port->is_input()) return H2V_IPORT::DIRECTION::INPUT;
-    return port->is_output() ? H2V_IPORT::DIRECTION::OUTPUT : H2V_IPORT::DIRECTION::INOUT;
-}
