@@ -173,7 +173,8 @@ TEST(AnnotationSet, HoldsOnlyTheRecordsThatCameBeforeAFailure) {
     EXPECT_THROW(set.get_zord().get_module(1), std::out_of_range);
     EXPECT_THROW(set.get_vek().get_module(0), std::out_of_range);
 
-    expect_failed_writes_reported(set);
+    std::ostringstream out;
+    EXPECT_FALSE(set.write(out, PB_BIN));
 }
 
 TEST(AnnotationSet, EndsAtATypeThatIsMissingRepeatedOrMistaken) {
