@@ -65,17 +65,12 @@ struct BODY {
         uint32_t n_pins;
     };
 
-    explicit BODY(const MODULE_BODY& body) : module(body.module_index()) {
-        nets.reserve(body.nets_size());
+    void append(const MODULE_BODY& body) {
+        if (body.has_module_index()) module = body.module_index();
         for (const auto& net : body.nets()) {
             nets.push_back({LABEL(net), static_cast<uint32_t>(net.ports_size())});
             net_ports.insert(net_ports.end(), net.ports().begin(), net.ports().end());
         }
-
-        size_t n_pins = 0;
-        for (const auto& instance : body.instances()) n_pins += instance.port_to_nets_size();
-        pins.reserve(n_pins);
-        instances.reserve(body.instances_size());
         for (const auto& instance : body.instances()) {
             instances.push_back({LABEL(instance), static_cast<uint32_t>(instance.module_index()),
                                  static_cast<uint32_t>(instance.port_to_nets_size())});
@@ -90,7 +85,7 @@ struct BODY {
         }
     }
 
-    uint32_t module;
+    uint32_t module = 0;
     std::vector<NET> nets;
     std::vector<INSTANCE> instances;
     /// The ports of all nets, and the pins of all instances, one after the other.
@@ -121,8 +116,11 @@ public:
                                       [&](const MODULE_DEF& def) { return add_def(def); });
             case GRAPH_OBJ::T_MODULE_BODIES:
                 m_sections.emplace_back(BODIES());
-                return absl::c_all_of(object.module_bodies().module_bodies(),
-                                      [&](const MODULE_BODY& body) { return add_body(body); });
+                return absl::c_all_of(object.module_bodies().module_bodies(), [&](const MODULE_BODY& body) {
+                    begin_body();
+                    add_to_body(body);
+                    return end_body();
+                });
             case GRAPH_OBJ::T_FILENAME_TABLE:
                 m_sections.emplace_back(object.filename_table());
                 return m_has_symbols || object.filename_table().name().empty();
@@ -136,15 +134,15 @@ public:
         return m_has_symbols;
     }
 
-    bool add_body(const MODULE_BODY& body) override {
-        std::get<BODIES>(m_sections.back()).emplace_back(body);
-        return m_has_symbols && m_modules_with_body.insert(body.module_index()).second;
-    }
+    void begin_body() override { m_body = &std::get<BODIES>(m_sections.back()).emplace_back(); }
+    void add_to_body(const MODULE_BODY& part) override { m_body->append(part); }
+    bool end_body() override { return m_has_symbols && m_modules_with_body.insert(m_body->module).second; }
 
     std::list<SECTION>& get_sections() { return m_sections; }
 
 private:
     std::list<SECTION> m_sections;
+    BODY* m_body = nullptr;
     bool m_has_symbols = false;
     absl::flat_hash_set<uint32_t> m_modules_with_body;
 };

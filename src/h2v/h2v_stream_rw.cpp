@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <google/protobuf/arena.h>
+#include <google/protobuf/io/coded_stream.h>
 
 #include "util/util_error.h"
 #include "util/util_protobuf.h"
@@ -20,6 +21,23 @@ int record_format(int format) {
     return format == UTIL::ISERIALIZABLE::PB_BIN ? UTIL::ISERIALIZABLE::PB_BIN : UTIL::ISERIALIZABLE::PB_TXT;
 }
 
+/// The whole fields at the start of a binary message that reach `size` bytes. Where that is unclear, all of them.
+absl::string_view leading_fields(absl::string_view bytes, int size) {
+    constexpr uint32_t WIRE_TYPE_MASK = 7;
+    constexpr uint32_t VARINT = 0;
+    constexpr uint32_t LENGTH_DELIMITED = 2;
+
+    google::protobuf::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                 static_cast<int>(bytes.size()));
+    while (input.CurrentPosition() < size) {
+        const uint32_t wire_type = input.ReadTag() & WIRE_TYPE_MASK;
+        int value = 0;
+        if ((wire_type != VARINT && wire_type != LENGTH_DELIMITED) || !input.ReadVarintSizeAsInt(&value)) return bytes;
+        if (wire_type == LENGTH_DELIMITED && !input.Skip(value)) return bytes;
+    }
+    return bytes.substr(0, input.CurrentPosition());
+}
+
 /// Parses into an arena, because every pin and every name of a record is a message of its own.
 class RECORD_READER {
 public:
@@ -29,22 +47,49 @@ public:
     /// Null if the record is missing or bad. It lasts until the next call.
     template <class RECORD>
     const RECORD* next() {
-        m_arena.Reset();
-        RECORD* record = Arena::CreateMessage<RECORD>(&m_arena);
+        auto* record = create<RECORD>();
         return util_read_message(m_input, record, m_format) ? record : nullptr;
     }
 
-    template <class RECORD>
-    bool pass_on(uint32_t count, H2V_IRECORD_SINK& sink, bool (H2V_IRECORD_SINK::*add)(const RECORD&)) {
-        for (uint32_t i = 0; i < count; ++i) {
-            const RECORD* record = next<RECORD>();
-            if (record == nullptr || !(sink.*add)(*record)) return false;
+    bool pass_on_def(H2V_IRECORD_SINK& sink) {
+        const auto* def = next<MODULE_DEF>();
+        return def != nullptr && sink.add_def(*def);
+    }
+
+    bool pass_on_body(H2V_IRECORD_SINK& sink) {
+        sink.begin_body();
+        if (m_format == UTIL::ISERIALIZABLE::PB_BIN) {
+            return util_read_record(m_input, [&](absl::string_view bytes) { return pass_on_parts(bytes, sink); }) &&
+                   sink.end_body();
         }
-        return true;
+        const auto* body = next<MODULE_BODY>();
+        if (body != nullptr) sink.add_to_body(*body);
+        return body != nullptr && sink.end_body();
     }
 
 private:
     static constexpr size_t BLOCK_BYTES = 64 * 1024;
+
+    static constexpr int PART_BYTES = 2 * 1024;
+
+    template <class RECORD>
+    RECORD* create() {
+        m_arena.Reset();
+        return Arena::CreateMessage<RECORD>(&m_arena);
+    }
+
+    // As one message, the body of a top module would take ten times the memory of its record.
+    bool pass_on_parts(absl::string_view bytes, H2V_IRECORD_SINK& sink) {
+        if (bytes.size() > UTIL::MAX_RECORD_BYTES) return false;
+        while (!bytes.empty()) {
+            const absl::string_view fields = leading_fields(bytes, PART_BYTES);
+            auto* part = create<MODULE_BODY>();
+            if (!util_merge_binary(fields, part)) return false;
+            sink.add_to_body(*part);
+            bytes.remove_prefix(fields.size());
+        }
+        return true;
+    }
 
     google::protobuf::ArenaOptions arena_options() {
         google::protobuf::ArenaOptions options;
@@ -81,14 +126,17 @@ public:
         return true;
     }
 
-    bool add_body(const MODULE_BODY& body) override {
-        *m_object->mutable_module_bodies()->add_module_bodies() = body;
+    void begin_body() override { m_body.Clear(); }
+    void add_to_body(const MODULE_BODY& part) override { m_body.MergeFrom(part); }
+    bool end_body() override {
+        *m_object->mutable_module_bodies()->add_module_bodies() = std::move(m_body);
         return true;
     }
 
 private:
     GRAPH* m_graph;
     GRAPH_OBJ* m_object = nullptr;
+    MODULE_BODY m_body;
 };
 
 template <class ITEMS>
@@ -134,21 +182,17 @@ public:
 bool h2v_read_graph_records(std::istream& in, int format, H2V_IRECORD_SINK& sink) {
     return util_read_records(in, [&](UTIL::RECORD_INPUT* input) {
         RECORD_READER reader(input, format);
-        for (bool ok = true; ok;) {
-            const GRAPH_OBJ* object = reader.next<GRAPH_OBJ>();
+        for (;;) {
+            const auto* object = reader.next<GRAPH_OBJ>();
             if (object == nullptr || !sink.add_object(*object)) return false;
-            switch (object->type()) {
-                case GRAPH_OBJ::T_MODULE_DEFS:
-                    ok = reader.pass_on(object->count(), sink, &H2V_IRECORD_SINK::add_def);
-                    break;
-                case GRAPH_OBJ::T_MODULE_BODIES:
-                    ok = reader.pass_on(object->count(), sink, &H2V_IRECORD_SINK::add_body);
-                    break;
-                case GRAPH_OBJ::T_TERMINATOR: return true;
-                default: break;
+            const GRAPH_OBJ::TYPE type = object->type();
+            if (type == GRAPH_OBJ::T_TERMINATOR) return true;
+            if (type != GRAPH_OBJ::T_MODULE_DEFS && type != GRAPH_OBJ::T_MODULE_BODIES) continue;
+            for (uint32_t left = object->count(); left > 0; --left) {
+                if (!(type == GRAPH_OBJ::T_MODULE_DEFS ? reader.pass_on_def(sink) : reader.pass_on_body(sink)))
+                    return false;
             }
         }
-        return false;
     });
 }
 

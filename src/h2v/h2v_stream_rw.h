@@ -15,7 +15,10 @@ public:
     virtual bool add_object(const ::PB::H2V::GRAPH_OBJ& object) = 0;
     /// These follow the object that is their header.
     virtual bool add_def(const ::PB::H2V::MODULE_DEF& def) = 0;
-    virtual bool add_body(const ::PB::H2V::MODULE_BODY& body) = 0;
+    /// A large body comes in several parts, which give the whole when they are merged.
+    virtual void begin_body() = 0;
+    virtual void add_to_body(const ::PB::H2V::MODULE_BODY& part) = 0;
+    virtual bool end_body() = 0;
 };
 
 /// Reads up to the terminator, and holds one record at a time. False at the first that is missing, bad or refused.
