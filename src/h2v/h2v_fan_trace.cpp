@@ -133,6 +133,28 @@ void TRN_RTL_TRACER_FOR_CRF_NODE_GENERATOR::reset() {
     m_primary_res.clear();
 }
 
+bool TRN_TRACER_FOR_BLC::is_hit(H2V_IPORT* port) {
+    if (TRN_RTL_TRACER_SIMPLE::is_hit(port)) return true;
+
+    const H2V_IMODULE* this_module = port->get_parent();
+    const PB::ZORD_MODULE& annotation = m_zord.get(this_module);
+    if (is_top_level_ip(annotation)) {
+        std::cout << "Warning: top-level port " << port->get_name() << " on module " << this_module->get_name()
+                  << " does not have an RE associated with it!\n";
+        h2v_print_instances(std::cout, m_instances) << std::endl;
+        ++m_n_warnings;
+        return true;
+    }
+    if (!is_prim_mux(annotation) || !port->is_input()) return false;
+    TRN_CHECK(this_module->get_port(0)->is_output());
+    return record(this_module->get_port(0));
+}
+
+// The instance around a block's BLC module belongs to the RTL graph, where this trace has nothing to find.
+bool TRN_TRACER_FOR_BLC::is_hit_from_inside(H2V_PORT* port) {
+    return is_hit(port) || port->get_parent() != m_instances.back()->get_module();
+}
+
 namespace {
 
 class TRN_RTL_TRACER_FOR_BLC_NODE_GENERATOR final : public TRN_RTL_TRACER_SIMPLE {
@@ -148,33 +170,6 @@ public:
 
 private:
     bool is_hit_from_inside(H2V_PORT* /*port*/) override { return false; }
-};
-
-class TRN_TRACER_FOR_BLC final : public TRN_RTL_TRACER_SIMPLE {
-public:
-    using TRN_RTL_TRACER_SIMPLE::TRN_RTL_TRACER_SIMPLE;
-
-    bool is_hit(H2V_IPORT* port) override {
-        if (TRN_RTL_TRACER_SIMPLE::is_hit(port)) return true;
-
-        const H2V_IMODULE* this_module = port->get_parent();
-        const PB::ZORD_MODULE& annotation = m_zord.get(this_module);
-        if (is_top_level_ip(annotation)) {
-            std::cout << "Warning: top-level port " << port->get_name() << " on module " << this_module->get_name()
-                      << " does not have an RE associated with it!\n";
-            h2v_print_instances(std::cout, m_instances) << std::endl;
-            return true;
-        }
-        if (!is_prim_mux(annotation) || !port->is_input()) return false;
-        TRN_CHECK(this_module->get_port(0)->is_output());
-        return record(this_module->get_port(0));
-    }
-
-private:
-    // The instance around a block's BLC module belongs to the RTL graph, where this trace has nothing to find.
-    bool is_hit_from_inside(H2V_PORT* port) override {
-        return is_hit(port) || port->get_parent() != m_instances.back()->get_module();
-    }
 };
 
 class TRN_RTL_TRACER_FOR_FCL final : public TRN_RTL_TRACER_SIMPLE {
@@ -210,7 +205,7 @@ std::unique_ptr<TRN_RTL_TRACER_SIMPLE> trn_create_rtl_tracer_for_blc_node_genera
     return std::make_unique<TRN_RTL_TRACER_FOR_BLC_NODE_GENERATOR>(annotations);
 }
 
-std::unique_ptr<TRN_RTL_TRACER_SIMPLE> trn_create_tracer_for_blc(H2V_IANNSS* annotations) {
+std::unique_ptr<TRN_TRACER_FOR_BLC> trn_create_tracer_for_blc(H2V_IANNSS* annotations) {
     return std::make_unique<TRN_TRACER_FOR_BLC>(annotations);
 }
 

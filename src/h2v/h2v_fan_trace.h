@@ -84,6 +84,22 @@ private:
     TRN_HITS m_primary_res;
 };
 
+/// Finds routing elements inside a block; an input of a mux counts as the mux's output, port 0.
+class TRN_TRACER_FOR_BLC final : public TRN_RTL_TRACER_SIMPLE {
+public:
+    using TRN_RTL_TRACER_SIMPLE::TRN_RTL_TRACER_SIMPLE;
+
+    /// Warns of a port of the block itself that is no routing element.
+    bool is_hit(H2V_IPORT* port) override;
+    size_t get_n_warnings() const { return m_n_warnings; }
+
+private:
+    bool is_hit_from_inside(H2V_PORT* port) override;
+
+    size_t m_n_warnings = 0;
+};
+
+std::unique_ptr<TRN_TRACER_FOR_BLC> trn_create_tracer_for_blc(H2V_IANNSS* annotations);
 std::unique_ptr<TRN_RTL_TRACER_SIMPLE> trn_create_rtl_tracer_simple(H2V_IANNSS* annotations);
 std::unique_ptr<TRN_RTL_TRACER_SIMPLE_MUX> trn_create_rtl_tracer_simple_mux(H2V_IANNSS* annotations);
 std::unique_ptr<TRN_RTL_TRACER_FOR_CRF_NODE_GENERATOR> trn_create_rtl_tracer_for_crf_node_generator(
@@ -91,7 +107,5 @@ std::unique_ptr<TRN_RTL_TRACER_FOR_CRF_NODE_GENERATOR> trn_create_rtl_tracer_for
 
 /// Finds the primary ports that drive a port with no routing element between them.
 std::unique_ptr<TRN_RTL_TRACER_SIMPLE> trn_create_rtl_tracer_for_blc_node_generator(H2V_IANNSS* annotations);
-/// Finds routing elements inside a block; an input of a mux counts as the mux's output, port 0.
-std::unique_ptr<TRN_RTL_TRACER_SIMPLE> trn_create_tracer_for_blc(H2V_IANNSS* annotations);
 /// Finds the ports of top-level blocks, and those of the root module if `record_at_top`.
 std::unique_ptr<TRN_RTL_TRACER_SIMPLE> trn_create_rtl_tracer_for_fcl(H2V_IANNSS* annotations, bool record_at_top);

@@ -1,5 +1,6 @@
 #include "vek/vek_edge_generator.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "h2v/h2v_fan_trace.h"
@@ -57,10 +58,10 @@ void VEK_EDGE_GENERATOR::add_net_fanin_edges(H2V_INSTANCE_SPAN instances, H2V_IP
 namespace {
 
 /// A generator that follows ports to the routing elements that they drive.
+template <class TRACER>
 class VEK_LOAD_EDGE_GENERATOR : public VEK_EDGE_GENERATOR {
 protected:
-    VEK_LOAD_EDGE_GENERATOR(VEK_GENERATION& generation, H2V_IANNSS* annotations,
-                            std::unique_ptr<TRN_RTL_TRACER_SIMPLE> tracer)
+    VEK_LOAD_EDGE_GENERATOR(VEK_GENERATION& generation, H2V_IANNSS* annotations, std::unique_ptr<TRACER> tracer)
         : VEK_EDGE_GENERATOR(generation, annotations), m_tracer(std::move(tracer)) {}
 
     /// The hits last until the next trace.
@@ -75,12 +76,11 @@ protected:
         return m_tracer->get_res();
     }
 
-private:
-    std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
+    std::unique_ptr<TRACER> m_tracer;
 };
 
 /// One that starts from the ports of top-level blocks.
-class VEK_TOP_IP_EDGE_GENERATOR : public VEK_LOAD_EDGE_GENERATOR {
+class VEK_TOP_IP_EDGE_GENERATOR : public VEK_LOAD_EDGE_GENERATOR<TRN_RTL_TRACER_SIMPLE> {
 public:
     explicit VEK_TOP_IP_EDGE_GENERATOR(VEK_GENERATION& generation)
         : VEK_LOAD_EDGE_GENERATOR(generation, generation.build.rtl_annss,
@@ -150,7 +150,8 @@ private:
     TRN_HITS m_hits;
 };
 
-class VEK_BLC_EDGE_GENERATOR final : public VEK_LOAD_EDGE_GENERATOR {
+/// All occurrences of a block have the same edges, so the first that is traced without a warning serves the others.
+class VEK_BLC_EDGE_GENERATOR final : public VEK_LOAD_EDGE_GENERATOR<TRN_TRACER_FOR_BLC> {
 public:
     explicit VEK_BLC_EDGE_GENERATOR(VEK_GENERATION& generation)
         : VEK_LOAD_EDGE_GENERATOR(generation, generation.build.blc_annss,
@@ -164,15 +165,66 @@ public:
 
     void set_annss(H2V_IANNSS* annotations) override { m_zord = &annotations->get_zord(); }
 
-    // The node of a port of the block itself is that of the RTL instance's port.
     VEK::NODE_ID get_node_id(const VEK_EDGE_END& end) override {
-        const H2V_IMODULE* master = own(end.instances.back())->get_module();
-        if (master == own(end.port)->get_parent()) return VEK_EDGE_GENERATOR::get_node_id(end);
-        H2V_IPORT* rtl_port = m_generation.build.match->get_rtl_port(master, end.port);
-        return rtl_port != nullptr ? VEK_EDGE_GENERATOR::get_node_id({end.instances, rtl_port}) : VEK::NO_NODE_ID;
+        H2V_IPORT* port = numbered_port(end);
+        return port != nullptr ? VEK_EDGE_GENERATOR::get_node_id({end.instances, port}) : VEK::NO_NODE_ID;
+    }
+
+    void enter_instance(H2V_IINSTANCE* instance) override {
+        if (!m_walk.is_on_rtl()) return;
+        m_block = {m_generation.hybrid_nodes.locate(current_path()).node, m_tracer->get_n_warnings()};
+        const auto known = m_known_blocks.find(instance->get_module());
+        m_block.is_replayed = known != m_known_blocks.end() && !m_generation.build.no_cache && replay(known->second);
+        if (m_block.is_replayed) m_walk.skip_insides();
     }
 
     void leave_instance(H2V_IINSTANCE* instance) override {
+        if (m_block.is_replayed) return;
+        trace_instance(instance);
+        if (m_walk.is_on_rtl() && m_block.is_complete && m_block.n_earlier_warnings == m_tracer->get_n_warnings()) {
+            m_known_blocks.try_emplace(instance->get_module(), std::move(m_block.edges));
+        }
+    }
+
+private:
+    /// The ends of each edge, counted from the node of the block.
+    using BLOCK_EDGES = std::vector<std::pair<uint32_t, uint32_t>>;
+
+    struct BLOCK {
+        UTIL::NODE node = UTIL::INVALID_NODE;
+        size_t n_earlier_warnings = 0;
+        bool is_replayed = false;
+        bool is_complete = true;
+        BLOCK_EDGES edges{};
+    };
+
+    /// The node of a port of the block itself is that of the RTL instance's port. Null if that has no such port.
+    H2V_IPORT* numbered_port(const VEK_EDGE_END& end) const {
+        const H2V_IMODULE* master = own(end.instances.back())->get_module();
+        return master == own(end.port)->get_parent() ? end.port
+                                                     : m_generation.build.match->get_rtl_port(master, end.port);
+    }
+
+    UTIL::NODE node_of(const VEK_EDGE_END& end) const {
+        H2V_IPORT* port = numbered_port(end);
+        return port != nullptr ? m_generation.hybrid_nodes.node_of(end.instances, port) : UTIL::INVALID_NODE;
+    }
+
+    /// Adds nothing if an end has no node here, as in a block without a position.
+    bool replay(const BLOCK_EDGES& edges) const {
+        const VEK_NODE_INDEX& ids = m_generation.primary_ids;
+        const UTIL::NODE base = m_block.node;
+        const auto has_ids = [&](const auto& edge) {
+            return ids.contains(base + edge.first) && ids.contains(base + edge.second);
+        };
+        if (base == UTIL::INVALID_NODE || !std::all_of(edges.begin(), edges.end(), has_ids)) return false;
+        for (const auto& [from, to] : edges) {
+            m_generation.builder.add_edge(EDGE_IMPL(ids.get(base + from), ids.get(base + to), true));
+        }
+        return true;
+    }
+
+    void trace_instance(const H2V_IINSTANCE* instance) {
         H2V_IMODULE* master = instance->get_module();
         if (master->is_primitive()) return;
         const PB::ZORD_MODULE& record = m_zord->get(master);
@@ -185,7 +237,6 @@ public:
         }
     }
 
-private:
     void add_edges_of_block(const H2V_MODULE* block) {
         for (H2V_PORT& port : block->get_ports()) {
             const PB::ZORD_APORT& annotation = m_generation.build.blc_annss->get_zord().get(&port);
@@ -216,10 +267,19 @@ private:
     }
 
     void add_edges(const VEK_EDGE_END& source, const TRN_HITS& loads) {
-        for (const TRN_TRACE_RES& load : loads) add_edge(source, load);
+        for (const TRN_TRACE_RES& load : loads) {
+            add_edge(source, load);
+            const UTIL::NODE from = node_of(source);
+            const UTIL::NODE to = node_of(load);
+            m_block.is_complete &= from != UTIL::INVALID_NODE && to != UTIL::INVALID_NODE;
+            m_block.edges.emplace_back(static_cast<uint32_t>(from - m_block.node),
+                                       static_cast<uint32_t>(to - m_block.node));
+        }
     }
 
     VEK_FULL_TRAVERSE_BLC m_walk;
+    BLOCK m_block;
+    absl::flat_hash_map<const H2V_IMODULE*, BLOCK_EDGES> m_known_blocks;
 };
 
 }  // namespace

@@ -94,10 +94,11 @@ void VEK_FULL_TRAVERSE_BASE::walk_module(const H2V_IMODULE* module) {
 
 void VEK_FULL_TRAVERSE_BASE::walk_block(H2V_IINSTANCE* instance) {
     m_in_blc = true;
+    m_skip_insides = false;
     enter(instance);
     m_on_rtl = false;
     m_visitor.set_annss(m_blc_annss);
-    walk_module(get_blc_module(instance->get_module()));
+    if (!m_skip_insides) walk_module(get_blc_module(instance->get_module()));
     m_visitor.set_annss(m_rtl_annss);
     m_on_rtl = true;
     leave(instance);

@@ -25,6 +25,8 @@ public:
     H2V_IMODULE* get_blc_module(const H2V_IMODULE* rtl_module) const;
     /// Whether the current instance is one of the RTL graph, as a block itself still is.
     bool is_on_rtl() const { return m_on_rtl; }
+    /// For a visitor that is entering a block: the walk leaves that block at once.
+    void skip_insides() { m_skip_insides = true; }
 
     void traverse_modules(H2V_IGRAPH* graph, const std::vector<UTIL::MODULE_INDEX>& modules) override;
     void traverse(H2V_IGRAPH* graph) override;
@@ -66,6 +68,7 @@ private:
     H2V_INSTANCES m_hier_blks;
     std::vector<UTIL::NODE> m_nodes{UTIL::TOP_NODE};
     bool m_on_rtl = true;
+    bool m_skip_insides = false;
     bool m_spare_row = false;
     std::string m_uid;
 };

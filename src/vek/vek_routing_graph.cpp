@@ -34,8 +34,14 @@ public:
 
     void generate(IBUILDER& builder) override {
         // Taken before anything can throw: a database cannot be filled twice, even in part.
-        VEK_GENERATION generation(m_build, *m_hierarchy, builder, std::exchange(m_build.unfilled_translate, nullptr));
+        VEK::ITRANSLATE_BUILDER* translate = std::exchange(m_build.unfilled_translate, nullptr);
+        run_phases(builder, translate);
+        if (translate != nullptr) translate->seal_nodemap();
+    }
 
+private:
+    void run_phases(IBUILDER& builder, VEK::ITRANSLATE_BUILDER* translate) {
+        VEK_GENERATION generation(m_build, *m_hierarchy, builder, translate);
         timed("populate fanin and fanout array takes: ",
               [&] { m_build.rtl_graph->populate_fanin_fanout(m_build.rtl_annss); });
         builder.begin_graph();
@@ -67,10 +73,8 @@ public:
         });
         builder.end_edges();
         builder.end_graph();
-        if (generation.translate != nullptr) generation.translate->seal_nodemap();
     }
 
-private:
     template <class PHASE>
     void timed(const char* label, PHASE phase) const {
         const VEK_TIMER timer(m_build.timing, label);
