@@ -17,7 +17,7 @@ function(trnvek_compile_schemas result)
     set(add_export ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/include_export_header.cmake)
     add_custom_command(
         OUTPUT ${headers} ${sources}
-        COMMAND protobuf::protoc ${import_options} --cpp_out=dllexport_decl=TRNVEK_EXPORT:${folder} ${ARGN}
+        COMMAND ${TRNVEK_PROTOC} ${import_options} --cpp_out=dllexport_decl=TRNVEK_EXPORT:${folder} ${ARGN}
         COMMAND ${CMAKE_COMMAND} "-DHEADERS=${headers}" -P ${add_export}
         DEPENDS ${ARGN} ${add_export}
         COMMENT "Compiling the schemas"
