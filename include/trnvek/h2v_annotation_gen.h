@@ -77,6 +77,7 @@ struct TRNVEK_EXPORT H2V_ANNOTATION_GEN {
     void read_mux_descriptions(std::istream& in);
 
     /// Makes the described module the mux of that index. `symbols` is the table of the RTL graph.
+    /// A path that names a port which the module lacks draws a warning, and is left out with its settings.
     void apply_mux_description(UTIL::SYMBOL_TABLE& symbols, uint32_t index, const PB::MUX_DESCRIPTION& description);
 
     /// "zrd_to_wpo_mapping.txt": lines of `module logical_name logical_implementation`; the last two are taken in upper

@@ -79,13 +79,6 @@ void annotate_inner_ports(H2V_ZORD_VIEW& zord, const H2V_IMODULE* module, const 
     }
 }
 
-/// The name of the BLC module that stands for a top-level IP block.
-std::string block_key_of(const PB::ZORD_MODULE& ip, const UTIL::SYMBOL_TABLE& symbols) {
-    const std::string& name = symbols.get_name(NS_SYMBOL::SYM(ip.logical_name()));
-    const std::string& implementation = symbols.get_name(NS_SYMBOL::SYM(ip.logical_impl()));
-    return implementation == "DEFAULT" ? name : name + "__" + implementation;
-}
-
 /// A top-level IP block of the RTL graph and its block in the BLC graph.
 class BLOCK_PAIR {
 public:
@@ -233,7 +226,7 @@ void H2V_ANNOTATION_GEN::annotate_top_level_ips() {
         const PB::ZORD_MODULE& record = rtl.get(ip);
         if (!is_top_level_ip(record) || record.is_routing()) continue;
 
-        const std::string key = block_key_of(record, symbols_of(ip));
+        const std::string key = h2v_blc_module_name(record);
         const H2V_IMODULE* block = h2v_find_module(m_blc_graph, key);
         if (block == nullptr) {
             TRN_FAIL("Top level IP %s(%s) is not defined by BLC. Please check zrd_to_wpo_mapping.txt file.",

@@ -9,6 +9,7 @@
 #include "h2v/h2v_mux_description.h"
 #include "h2v/h2v_names.h"
 #include "h2v/h2v_ranges.h"
+#include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 
 namespace {
@@ -34,7 +35,7 @@ void append_paths(H2V_ZORD_VIEW& zord, const UTIL::SYMBOL_TABLE& symbols, const 
         }
         return port;
     };
-    // A path that lacks a port stays, since the settings know paths by their position.
+    // A path that lacks a port stays until the settings are in, since they know paths by their position.
     for (const PB::MUX_DESCRIPTION_PATH& path : description.mux_paths()) {
         PB::ZORD_MODULE_PATH& added = *zord.get(mux).add_paths();
         if (const H2V_IPORT* in = mark_primary_port("input", path.in())) added.set_in(in->get_index());
@@ -93,6 +94,7 @@ void H2V_ANNOTATION_GEN::apply_mux_description(UTIL::SYMBOL_TABLE& symbols, uint
     }
     append_paths(zord, symbols, mux, description);
     append_settings(record, description);
+    h2v_drop_incomplete_paths(record);
 }
 
 void h2v_apply_mux_descriptions(H2V_IGRAPH* graph, H2V_IANNSS* annotations, const PB::MUX_DESCRIPTIONS& document) {

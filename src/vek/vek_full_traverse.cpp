@@ -19,12 +19,6 @@ int32_t add_offset(int32_t base, int32_t offset, const H2V_IINSTANCE* instance) 
 
 }  // namespace
 
-std::string vek_blc_module_name(const PB::ZORD_MODULE& block) {
-    const std::string name = NS_SYMBOL::SYM(block.logical_name()).str();
-    const std::string implementation = NS_SYMBOL::SYM(block.logical_impl()).str();
-    return implementation == "DEFAULT" ? name : name + "__" + implementation;
-}
-
 VEK_FULL_TRAVERSE_BASE::VEK_FULL_TRAVERSE_BASE(VEK_VISITOR_BASE* visitor, H2V_IANNSS* rtl_annss, H2V_IANNSS* blc_annss,
                                                const ZORD::IINSTANCE_TREE* instance_tree, VEK_IPOSITION* position)
     : m_visitor(*visitor),
@@ -52,7 +46,7 @@ void VEK_FULL_TRAVERSE_BASE::map_blocks(const H2V_IGRAPH* rtl_graph, const H2V_I
     for (const H2V_IMODULE* module : modules(rtl_graph)) {
         const PB::ZORD_MODULE& record = m_rtl_annss->get_zord().get(module);
         if (!is_block(record)) continue;
-        H2V_IMODULE* blc_module = UTIL::find_or(by_name, vek_blc_module_name(record), nullptr);
+        H2V_IMODULE* blc_module = UTIL::find_or(by_name, h2v_blc_module_name(record), nullptr);
         TRN_CHECK(blc_module);
         m_rtl2blc_map[module] = blc_module;
     }

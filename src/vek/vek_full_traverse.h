@@ -104,6 +104,3 @@ private:
     }
     bool visits_only_blocks() const override { return true; }
 };
-
-/// The name of the BLC module for an RTL block: its logical name and, unless that is "DEFAULT", its implementation.
-std::string vek_blc_module_name(const PB::ZORD_MODULE& block);

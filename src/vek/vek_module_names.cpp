@@ -10,7 +10,6 @@
 #include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 #include "util/util_maps.h"
-#include "vek/vek_full_traverse.h"
 #include "vek/vek_match.h"
 
 namespace {
@@ -107,7 +106,7 @@ void vek_check_hybrid_module_names(const VEK_BUILD& build, const UTIL::IHIERARCH
         }
 
         // The walk refuses a block that has none.
-        const H2V_IMODULE* block = UTIL::find_or(blc_modules, vek_blc_module_name(record), nullptr);
+        const H2V_IMODULE* block = UTIL::find_or(blc_modules, h2v_blc_module_name(record), nullptr);
         if (block == nullptr) continue;
         if (!is_numbered_right(hybrid_hierarchy, module, block)) {
             TRN_FAIL("The first BLC module called %s is not the one that has the logical names of block %s",

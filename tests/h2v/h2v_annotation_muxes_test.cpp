@@ -29,15 +29,18 @@ protected:
     H2V_ANNOTATION_GEN m_generator{m_rtl.graph(), m_rtl.annotations()};
 };
 
-TEST_F(AnnotationMuxes, TurnsATemplateIntoAMuxWithPathsAndSettings) {
+TEST_F(AnnotationMuxes, TurnsATemplateIntoAMuxWithThePathsThatHaveBothPorts) {
     EXPECT_EQ(apply(R"(
         mux_descriptions { is_template: true name: "box" }
         mux_descriptions { is_template: false name: "gone" }
         mux_descriptions { is_template: true name: "mux" hipi_mux_type: HIPI_T_MUX
             mux_params { name: "CLASS" value: "H" } mux_params { name: "LENGTH" value: "4" }
             mux_params { name: "DIR" value: "R" }   mux_params { name: "IS_FIRST_STAGE" value: "0" }
-            mux_paths { in: "in" out: "out" is_hipi_path: true } mux_paths { in: "box" out: "nowhere" }
+            mux_paths { in: "box" out: "out" }
+            mux_paths { in: "in" out: "out" is_hipi_path: true }
+            mux_paths { in: "in" out: "nowhere" }
             subpaths { name: "x" name: "y" }
+            settings { path_index: 2 } settings { path_index: 0 }
             settings { path_index: 1 setting { subpath_index: 0 value: "in3" } } })"),
               "Info: mux module box does not have any parameters!\n"
               "Warning: mux module gone listed in mux.pb.txt file can't be found in RTL!\n"
@@ -45,10 +48,10 @@ TEST_F(AnnotationMuxes, TurnsATemplateIntoAMuxWithPathsAndSettings) {
               "Warning: can't find output port nowhere on mux module mux. The mux.pb.txt file is probably out of "
               "date!\n");
     EXPECT_EQ(mux_record(),
-              "level: PRIM_MUX paths { in: 1 out: 2 is_hipi_path: true } paths { is_hipi_path: false } "
+              "level: PRIM_MUX paths { in: 1 out: 2 is_hipi_path: true } "
               "mux_desc { is_template: true mux_type: H is_first_stage: false length: 4 dir: RIGHT "
               "hipi_mux_type: HIPI_T_MUX } mux_index: 2 subpaths { name: \"x\" name: \"y\" } "
-              "settings { path_index: 1 setting { subpath_index: 0 value: \"in3\" } }");
+              "settings { path_index: 0 setting { subpath_index: 0 value: \"in3\" } }");
     EXPECT_FALSE(m_rtl.zord().get(m_rtl.module("box")).has_level());
     EXPECT_FALSE(m_rtl.zord().get(m_rtl.port("mux:sel")).is_primary_port());
     EXPECT_TRUE(m_rtl.zord().get(m_rtl.port("mux:in")).is_primary_port());
