@@ -257,7 +257,7 @@ private:
 
     /// The name of the module for the tile at `place` on the chip.
     std::string tile_module(XY place) {
-        const std::string name = m_shape.flat ? at("tile", place) : "tile";
+        std::string name = m_shape.flat ? at("tile", place) : "tile";
         if (!is_new(name)) return name;
 
         MODULE& tile = m_rtl.module(name);
@@ -292,7 +292,7 @@ private:
     /// The name of the module for the sector at `origin`. In it, as on the chip, a net is named after its link and the
     /// place of the tile that drives it, which may lie outside.
     std::string sector_module(XY origin, XY extent) {
-        const std::string name =
+        std::string name =
             m_shape.flat ? at("sector", origin) : numbered("sector_", extent.x) + numbered("_by_", extent.y);
         if (!is_new(name)) return name;
 

@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    static constexpr size_t BLOCK_BYTES = 64 * 1024;
+    static constexpr size_t BLOCK_BYTES = size_t{64} * 1024;
 
     static constexpr int PART_BYTES = 2 * 1024;
 

@@ -10,24 +10,24 @@
 namespace UTIL {
 namespace {
 
-// In the wire format a field is a tag, which holds its number and one of these, and then its value.
+/// In the wire format a field is a tag, which holds its number and one of these, and then its value.
 enum WIRE_TYPE { VARINT = 0, LENGTH_DELIMITED = 2 };
 constexpr int WIRE_TYPE_BITS = 3;
 
-// A varint has seven bits to a byte, the lowest first; the eighth says that more follow.
+/// A varint has seven bits to a byte, the lowest first; the eighth says that more follow.
 constexpr int VARINT_BITS = 7;
 constexpr uint8_t VARINT_CONTINUES = 0x80;
 constexpr int MAX_VARINT_BYTES = 10;
 
-// A row's tag and its length, which are short enough for one byte each.
+/// A row's tag and its length, which are short enough for one byte each.
 constexpr size_t ROW_HEADER_BYTES = 2;
-constexpr size_t MAX_ROW_BYTES = ROW_HEADER_BYTES + ROW::MAX_FIELDS * (1 + MAX_VARINT_BYTES);
+constexpr size_t MAX_ROW_BYTES = ROW_HEADER_BYTES + size_t{ROW::MAX_FIELDS} * (1 + MAX_VARINT_BYTES);
 
 uint8_t make_tag(int field, WIRE_TYPE wire_type) {
     return static_cast<uint8_t>(field << WIRE_TYPE_BITS | wire_type);
 }
 
-// The field number in `tag`, or 0 unless it has that wire type and is at most `last_field`.
+/// The field number in `tag`, or 0 unless it has that wire type and is at most `last_field`.
 int get_field(uint8_t tag, WIRE_TYPE wire_type, int last_field) {
     const int field = tag >> WIRE_TYPE_BITS;
     return field <= last_field && tag == make_tag(field, wire_type) ? field : 0;
@@ -55,7 +55,7 @@ bool read_plain_fields(const uint8_t* next, const uint8_t* end, ROW& row) {
     return true;
 }
 
-// Counts on each list's rows standing together in the plain form; where they do not, it reports too few.
+/// Counts on each list's rows standing together in the plain form; where they do not, it reports too few.
 void announce_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(int, size_t)> expect) {
     size_t next = 0;
     for (int list = 1; list <= n_lists; ++list) {
@@ -68,7 +68,7 @@ void announce_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(
     }
 }
 
-// Visits rows for as long as they have the plain form that protobuf writes, and returns what is left.
+/// Visits rows for as long as they have the plain form that protobuf writes, and returns what is left.
 absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, ROW_VISITOR visit) {
     while (bytes.size() >= ROW_HEADER_BYTES) {
         const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
