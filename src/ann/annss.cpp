@@ -81,10 +81,9 @@ bool ANNSS::write(std::ostream& out, int format) {
     for (const auto& [type, anns] : m_annotations) header.add_annotations()->set_type(type);
     // The header holds no symbol, but this starts the list of names even if no record follows.
     m_symbols.message_internal_to_external(&header);
-    const auto write_header = [&](UTIL::RECORD_OUTPUT* output) { return util_write_message(header, output, format); };
 
     // The symbol file goes first, but is complete only once every record is converted.
-    return write_types(nullptr, format) && m_symbols.write(out, format) && util_write_records(out, write_header) &&
+    return write_types(nullptr, format) && m_symbols.write(out, format) && util_write_message(header, out, format) &&
            write_types(&out, format);
 }
 

@@ -72,6 +72,7 @@ private:
     std::vector<HMODULE> m_modules;
 };
 
+using HYMODULE = HMODULE;
 using HYMODULES = HMODULES;
 
 }  // namespace

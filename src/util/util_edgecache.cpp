@@ -18,7 +18,7 @@ using PB_GRAPH = ::PB::UTIL::EC_GRAPH;
 using PB_NODE = ::PB::UTIL::EC_NODE;
 using PB_EDGE = ::PB::UTIL::EC_EDGE;
 
-// An edge between two nodes, which are given by some dense numbering.
+/// An edge between two nodes, which are given by some dense numbering.
 struct NUMBERED_EDGE {
     uint32_t m_src;
     uint32_t m_dst;
@@ -26,7 +26,7 @@ struct NUMBERED_EDGE {
     uint16_t m_mux_index;
 };
 
-// Gives `nodes` an entry for each subnode, in ascending order, and returns the edges in terms of its indexes.
+/// Gives `nodes` an entry for each subnode, in ascending order, and returns the edges in terms of its indexes.
 std::vector<NUMBERED_EDGE> number_nodes(const IEDGECACHE::IFEDGES& fedges, std::vector<EC_NODE>& nodes) {
     NODE_TABLE<uint32_t> arrivals;
     const auto get_arrival = [&](NODE subnode) {

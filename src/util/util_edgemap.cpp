@@ -17,7 +17,7 @@ using IPARTITIONS = IHIERARCHY::IPARTITIONS;
 
 constexpr size_t DETAILED_PRINT_EDGES = 18;
 
-// The edges of one partition.
+/// The edges of one partition.
 struct EDGES {
     const EDGEINFO* find(const IEDGEMAP::EDGE& edge) const {
         const auto found = m_infos.find(edge);
@@ -128,8 +128,7 @@ public:
         ::PB::UTIL::EDGEMAP record;
         m_edge_map.write(record.mutable_edges());
         for (const EDGES& subedges : m_subedge_maps) subedges.write(record.add_subedge_maps()->mutable_subedges());
-        return util_write_records(out,
-                                  [&](RECORD_OUTPUT* output) { return util_write_message(record, output, format); });
+        return util_write_message(record, out, format);
     }
 
     void print(std::ostream& out) const {

@@ -20,7 +20,7 @@ namespace {
 using PB_GID_TYPE = ::PB::GID_TYPE;
 
 const SYMBOL_FILE* s_current_symbol_file = nullptr;
-// The list that was given it.
+/// The list that was given it.
 const GID_TYPE_BUILDER* s_current_gid_types = nullptr;
 
 bool is_listable(GCLASS gclass, int length) {
@@ -28,7 +28,7 @@ bool is_listable(GCLASS gclass, int length) {
     return length >= IGID_TYPE::LENGTH_INVALID && length <= GID_TYPE_BUILDER::MAX_LENGTH;
 }
 
-// One byte each for the class and the length, below the name.
+/// One byte each for the class and the length, below the name.
 uint64_t make_key(GCLASS gclass, SYM name, int length) {
     if (!is_listable(gclass, length)) throw std::out_of_range("class or length of a GID type");
     const uint8_t length_byte = gclass == PB_GID_TYPE::GLOBAL ? static_cast<uint8_t>(length) : 0;

@@ -32,8 +32,7 @@ public:
         for (int i = 0; i < partitions->get_n_partitions(); ++i) {
             record.add_module_indexes(partitions->get_partition(i).get_module_index());
         }
-        return util_write_records(out,
-                                  [&](RECORD_OUTPUT* output) { return util_write_message(record, output, format); });
+        return util_write_message(record, out, format);
     }
 
     bool read(std::istream& in, int format) override {

@@ -72,8 +72,7 @@ public:
         return util_read_records(in, [&](RECORD_INPUT* input) { return read(input, format); });
     }
     bool write(std::ostream& out, int format) override {
-        return util_write_records(
-            out, [&](RECORD_OUTPUT* output) { return util_write_message(m_pb_mux_descriptions, output, format); });
+        return util_write_message(m_pb_mux_descriptions, out, format);
     }
 
 private:

@@ -42,8 +42,8 @@ struct CNODE {
     NODE m_driver;
 };
 
-// By ascending key. The first entry of a key is what its GID names, and the only one that is stored. Any further ones
-// give the same GID to more nodes: those that were added with it later, and the other drivers of a net.
+/// By ascending key. The first entry of a key is what its GID names, and the only one that is stored. Any further ones
+/// give the same GID to more nodes: those that were added with it later, and the other drivers of a net.
 using CELL = std::vector<CNODE>;
 
 const auto has_lower_key = [](const auto& a, const auto& b) { return a.m_key < b.m_key; };
@@ -76,7 +76,7 @@ CELL read_cell(RECORD_INPUT* input, int format, NODE n_nodes) {
     return cell;
 }
 
-// Finds the drivers of nodes, which must come by ascending GID.
+/// Finds the drivers of nodes, which must come by ascending GID.
 class DRIVER_FINDER {
 public:
     // Without aliases every node is its own driver.

@@ -185,7 +185,7 @@ void PARTITIONS::build_range() {
 
 uint32_t PARTITIONS::find_segment(NODE node, uint32_t* payload) const {
     TRN_CHECK_TEXT(m_range != nullptr, "Lookup in partitions that were not set");
-    return node > UINT32_MAX ? IRANGE::BEYOND_MAX_VALUE : m_range->find(static_cast<uint32_t>(node), payload);
+    return node > UINT32_MAX ? IRANGE::SEGMENT_INDEX_INVALID : m_range->find(static_cast<uint32_t>(node), payload);
 }
 
 PARTITION_INDEX PARTITIONS::get_node_partition(OCCURENCE_INDEX* occurence, NODE* offset, NODE node) const {
@@ -202,8 +202,9 @@ PARTITION_INDEX PARTITIONS::get_edge_partition(PARTITION_NODES* nodes, NODE node
     uint32_t payload = 0;
     const uint32_t segment1 = find_segment(node1, &payload);
     const uint32_t segment2 = find_segment(node2, &payload);
-    if (segment1 == IRANGE::BEYOND_MAX_VALUE || segment2 == IRANGE::BEYOND_MAX_VALUE) return PARTITION_INDEX_INVALID;
-    if (segment1 == IRANGE::IN_NO_SEGMENT || segment1 != segment2) return TOP_PARTITION;
+    if (segment1 == IRANGE::SEGMENT_INDEX_INVALID || segment2 == IRANGE::SEGMENT_INDEX_INVALID)
+        return PARTITION_INDEX_INVALID;
+    if (segment1 == IRANGE::SEGMENT_INDEX_UNDEFINED || segment1 != segment2) return TOP_PARTITION;
 
     const NODE start = m_range->get_segment(segment1).m_start;
     *nodes = {payload, node1 - start, node2 - start};

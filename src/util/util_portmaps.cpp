@@ -74,10 +74,7 @@ public:
     bool read(std::istream& in, int format) override {
         return util_read_records(in, [&](RECORD_INPUT* input) { return read(input, format); });
     }
-    bool write(std::ostream& out, int format) override {
-        return util_write_records(
-            out, [&](RECORD_OUTPUT* output) { return util_write_message(m_portmaps, output, format); });
-    }
+    bool write(std::ostream& out, int format) override { return util_write_message(m_portmaps, out, format); }
     void set_hierarchy(const IHIERARCHY* hierarchy) override { m_hierarchy = hierarchy; }
     void set_symbol_file(SYMBOL_FILE* /*symbol_file*/) override {}
     void add_portmaps(std::vector<PB::PORTMAPS_PORTMAP> portmaps) override {

@@ -102,3 +102,8 @@ bool util_write_message(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* outpu
     std::string text;
     return TextFormat::PrintToString(message, &text) && util_write_record(text, output);
 }
+
+bool util_write_message(const UTIL::MESSAGE& message, std::ostream& out, int format) {
+    return util_write_records(out,
+                              [&](UTIL::RECORD_OUTPUT* output) { return util_write_message(message, output, format); });
+}

@@ -41,6 +41,9 @@ bool util_read_message(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message, int fo
 /// Required fields are not checked. A failure that `output` still buffers shows in `util_write_records`.
 bool util_write_message(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output, int format);
 
+/// Writes one record and flushes it.
+bool util_write_message(const UTIL::MESSAGE& message, std::ostream& out, int format);
+
 /// The binary halves of the two.
 bool util_read_delimited(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message);
 bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output);

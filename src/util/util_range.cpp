@@ -43,10 +43,10 @@ public:
     const SEGMENT& get_segment(uint32_t index) const override { return m_segments.at(index); }
 
     uint32_t find(uint32_t value, uint32_t* payload) const override {
-        if (value > m_max_value) return BEYOND_MAX_VALUE;
+        if (value > m_max_value) return SEGMENT_INDEX_INVALID;
         const auto segment = std::partition_point(m_segments.begin(), m_segments.end(),
                                                   [&](const SEGMENT& candidate) { return candidate.m_end < value; });
-        if (segment == m_segments.end() || value < segment->m_start) return IN_NO_SEGMENT;
+        if (segment == m_segments.end() || value < segment->m_start) return SEGMENT_INDEX_UNDEFINED;
         *payload = segment->m_payload;
         return static_cast<uint32_t>(segment - m_segments.begin());
     }

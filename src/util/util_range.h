@@ -18,9 +18,9 @@ public:
         uint32_t m_payload = 0;
     };
 
-    /// What `find` gives instead of the index of a segment.
-    static constexpr uint32_t BEYOND_MAX_VALUE = UINT32_MAX;
-    static constexpr uint32_t IN_NO_SEGMENT = UINT32_MAX - 1;
+    /// What `find` gives instead of the index of a segment: beyond the maximum, and in no segment.
+    static constexpr uint32_t SEGMENT_INDEX_INVALID = UINT32_MAX;
+    static constexpr uint32_t SEGMENT_INDEX_UNDEFINED = UINT32_MAX - 1;
 
     virtual ~IRANGE() = default;
 

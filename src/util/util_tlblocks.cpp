@@ -175,7 +175,7 @@ const IRANGE::SEGMENT* TLBLOCKS_BUILDER::find_tlinstance(NODE node) const {
     TRN_CHECK_TEXT(node <= m_tlrange->get_max_value(), "i != IRANGE::SEGMENT_INDEX_INVALID");
     MODULE_INDEX module = MODULE_INDEX_INVALID;
     const uint32_t segment = m_tlrange->find(static_cast<uint32_t>(node), &module);
-    return segment != IRANGE::IN_NO_SEGMENT ? &m_tlrange->get_segment(segment) : nullptr;
+    return segment != IRANGE::SEGMENT_INDEX_UNDEFINED ? &m_tlrange->get_segment(segment) : nullptr;
 }
 
 NODE TLBLOCKS_BUILDER::get_tlinstance_node(NODE node) const {

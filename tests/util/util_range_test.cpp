@@ -11,11 +11,11 @@ TEST(Range, SortsItsSegmentsAndFindsTheOneAroundAValue) {
     const auto range = util_create_range();
     ASSERT_TRUE(range->set(8, {{6, 7, 30}, {1, 2, 10}, {3, 3, 20}}));
 
-    constexpr uint32_t GAP = IRANGE::IN_NO_SEGMENT;
+    constexpr uint32_t GAP = IRANGE::SEGMENT_INDEX_UNDEFINED;
     std::vector<uint32_t> segments;
     std::vector<uint32_t> payloads(10);
     for (uint32_t value = 0; value < 10; ++value) segments.push_back(range->find(value, &payloads[value]));
-    EXPECT_THAT(segments, ::testing::ElementsAre(GAP, 0, 0, 1, GAP, GAP, 2, 2, GAP, IRANGE::BEYOND_MAX_VALUE));
+    EXPECT_THAT(segments, ::testing::ElementsAre(GAP, 0, 0, 1, GAP, GAP, 2, 2, GAP, IRANGE::SEGMENT_INDEX_INVALID));
     EXPECT_THAT(payloads, ::testing::ElementsAre(0, 10, 10, 20, 0, 0, 30, 30, 0, 0));
     EXPECT_THROW(range->get_segment(3), std::out_of_range);
 }
