@@ -35,6 +35,8 @@ public:
 
     /// See `VEK_BUILD::no_cache`. Holds from the next `generate` on.
     void set_no_cache(bool no_cache) { m_build.no_cache = no_cache; }
+    /// Complete once there is a floorplan.
+    const VEK_BUILD& get_build() const { return m_build; }
 
 private:
     std::unique_ptr<H2V_IGRAPH> read_graph(std::istream& in, const char* input_name);

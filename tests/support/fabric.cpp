@@ -1,0 +1,154 @@
+#include "support/fabric.h"
+
+#include <sstream>
+
+#include <absl/strings/str_format.h>
+
+#include "support/expectations.h"
+#include "util/util_hierarchy_path.h"
+#include "vek/vek_node.h"
+#include "vek/vek_translate_builder.h"
+
+namespace TESTING {
+
+using TYPE = PB::MUX_DESCRIPTION;
+using GRAPH = VEK::ROUTING_GRAPH;
+
+FABRIC::FABRIC() : chip(rtl.module("chip").logical("CHIP")) {
+    // Only blocks stretch the grid.
+    chip.add("corner", "filler");
+    rtl.module("filler").block("FILLER");
+    blc.module("FILLER").block("FILLER");
+    rtl.place("corner", placement(39, 9));
+
+    const auto with_ports = [&](const std::string& name) -> NETLIST_WRITER::MODULE& {
+        return rtl.module(name).input("in0").input("in1").output("out");
+    };
+    with_ports("wire").mux(mux_desc(TYPE::H, 2, PB::ZORD_NET::RIGHT)).path("in0", "out").path("in1", "out");
+    with_ports("box").routing().add("m", "wire", {{"in0", "in0"}, {"in1", "in1"}, {"out", "out"}});
+
+    PB::ZORD_MODULE::MUX_DESC first_stage = mux_desc(TYPE::UNKNOWN);
+    first_stage.set_is_first_stage(true);
+    with_ports("first_stage").mux(first_stage).path("in0", "out").path("in1", "out");
+    with_ports("funnel")
+        .routing()
+        .add("front", "first_stage", {{"in0", "in0"}, {"in1", "in1"}, {"out", "picked"}})
+        .add("m", "wire", {{"in0", "picked"}, {"out", "out"}});
+
+    PB::ZORD_APORT input = routing_element(TYPE::BLOCK_PORT, 0);
+    input.set_spare_row_flyover_out(1);
+    for (NETLIST_WRITER::MODULE* logic : {&rtl.module("logic"), &blc.module("LOGIC")}) {
+        logic->block("LOGIC").input("i", input).output("o", routing_element(TYPE::BLOCK_PORT, 1));
+    }
+    rtl.module("tap").routing().input("i", inserted_element());
+}
+
+NETLIST_WRITER::MODULE& FABRIC::boxed_mux(const std::string& name, const PB::ZORD_MODULE::MUX_DESC& description,
+                                          const TEXTS& inputs, const PB::ZORD_APORT& out) {
+    NETLIST_WRITER::MODULE& mux = rtl.module(name).mux(description).output("out", out);
+    NETLIST_WRITER::MODULE& box = rtl.module(name + "_box").routing().output("out");
+    NETLIST_WRITER::PINS pins = {{"out", "out"}};
+    for (const std::string& input : inputs) {
+        mux.input(input);
+        box.input(input);
+        pins.emplace_back(input, input);
+    }
+    box.add("m", name, pins);
+    return mux;
+}
+
+void FABRIC::place(const std::vector<TEXTS>& levels, const std::set<std::string>& spare) {
+    TEXTS paths = {""};
+    for (const TEXTS& steps : levels) {
+        for (const std::string& parent : std::exchange(paths, {})) {
+            for (const std::string& step : steps) paths.push_back(parent.empty() ? step : parent + "/" + step);
+        }
+    }
+    for (const std::string& path : paths) rtl.place(path, placement(m_next_column++, 0, spare.count(path) != 0));
+}
+
+PB::ZORD_APORT inserted_element() {
+    PB::ZORD_APORT record;
+    record.set_re_name(TYPE::LL);
+    record.set_is_inserted_re(true);
+    return record;
+}
+
+PB::ZORD_APORT always_merged() {
+    PB::ZORD_APORT record;
+    record.set_merge_type(PB::ZORD_APORT::MERGE);
+    return record;
+}
+
+PB::ZORD_MODULE::MUX_DESC latched(PB::ZORD_MODULE::MUX_DESC description) {
+    description.set_hipi_mux_type(TYPE::HIPI_LATCH);
+    return description;
+}
+
+ROUTED::ROUTED(const FABRIC& fabric, MODE mode)
+    : m_translate(mode == WITH_DATABASE ? dynamic_cast<VEK::ITRANSLATE_BUILDER*>(vek_create_translate()) : nullptr),
+      m_api(std::make_unique<VEK_IMPL>(nullptr, std::unique_ptr<VEK::ITRANSLATE_BUILDER>(m_translate), false)) {
+    const DEVICE device = write_device(fabric.rtl, fabric.blc);
+    std::istringstream rtl_graph(device.rtl_graph), rtl_annotations(device.rtl_annotations);
+    std::istringstream blc_graph(device.blc_graph), blc_annotations(device.blc_annotations);
+    m_api->read_rtl_graph(rtl_graph);
+    m_api->read_rtl_annotation(rtl_annotations);
+    m_api->read_blc_graph(blc_graph);
+    m_api->read_blc_annotation(blc_annotations);
+    m_api->set_no_cache(mode == UNCACHED);
+
+    const std::unique_ptr<VEK::FLOORPLAN> floorplan(m_api->create_floorplan());
+    const std::unique_ptr<GRAPH> graph(m_api->create_routing_graph());
+    output = output_of([&] { graph->generate(*this); });
+}
+
+VEK::NODE_ID ROUTED::add_node(const GRAPH::NODE& node) {
+    const bool is_core = node.get_category() == GRAPH::NODE::CORE_RE;
+    const bool is_hipi = is_core && node.get_type() == TYPE::HIPI_LATCH;
+    const std::string name = printed(dynamic_cast<const NODE_IMPL&>(node)) + (is_hipi ? " hipi" : "");
+    nodes.push_back(name);
+
+    const VEK::LOCATION cell = node.get_location();
+    details[name] = absl::StrFormat(
+        "%s %d,%d,%d #%d %d/%d", is_core ? TYPE::MUXTYPE_Name(node.get_type()) : node.get_block_name().str(), cell.x,
+        cell.y, cell.index, node.get_re_index(), node.get_length(), node.get_clipped_length());
+
+    if (m_translate != nullptr && !is_hipi) m_translate->node_to_gid(m_gids[name], node);
+
+    // Ids that fall, with gaps: nothing may take them for positions.
+    const auto id = static_cast<VEK::NODE_ID>(VEK::NO_NODE_ID - 7 * nodes.size());
+    m_names[id] = name;
+    return id;
+}
+
+void ROUTED::begin_edges(GRAPH::EDGE_KIND kind) {
+    m_edges = kind == GRAPH::CRF ? &crf : kind == GRAPH::FCD ? &fcd : kind == GRAPH::BLC ? &blc : &virtual_edges;
+}
+
+void ROUTED::add_edge(const GRAPH::EDGE& edge) {
+    m_edges->push_back(m_names.at(edge.get_from()) + (edge.is_traced() ? " -> " : " => ") + m_names.at(edge.get_to()));
+}
+
+std::string ROUTED::split(const std::string& from, const std::string& to) const {
+    const std::unique_ptr<VEK::ITRANSLATE::IGID_SPLITTER> splitter(m_translate->create_gid_splitter());
+    const std::unique_ptr<UTIL::IGID_CONVERTER> packer(m_translate->create_converter());
+    const auto gid_of = [&](const std::string& node) {
+        const UTIL::IGID_CONVERTER& gid = m_gids.at(node);
+        packer->set(gid.get_x(), gid.get_y(), gid.get_z(), gid.get_i(), gid.get_gclass(), gid.get_name(),
+                    gid.get_length());
+        return UTIL::GID64(packer->get_gid64());
+    };
+    if (!splitter->split(gid_of(from), gid_of(to))) return "none";
+
+    const UTIL::HPATH path = UTIL::path_to(*m_translate->get_hierarchy(), splitter->get_driver_node());
+    const H2V_IMODULE* module = get_build().rtl_graph->get_top_module();
+    std::string text;
+    for (int step = 0; step < path.get_n_instances(); ++step) {
+        const H2V_IINSTANCE* instance = module->get_instance(static_cast<int>(path.get_instance(step)));
+        text += "/" + instance->get_name().str();
+        module = instance->get_module();
+    }
+    return text + ":" + printed(splitter->get_input_port().get_name());
+}
+
+}  // namespace TESTING

@@ -1,0 +1,262 @@
+#include "support/expectations.h"
+#include "support/fabric.h"
+
+namespace {
+
+using namespace TESTING;
+using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
+using TYPE = PB::MUX_DESCRIPTION;
+
+/// An edge, and the mux input that it passes.
+struct EDGE {
+    std::string from;
+    std::string to;
+    std::string via;
+};
+
+// In the place of an input, for edges that no database holds.
+const std::string HIPI_PATH = "HIPI path";
+const std::string UNTRACED = "untraced";
+
+/// The CRF edges must be these, with the cache and without it, and the database must lead each back to its input.
+void expect_crf_edges(const FABRIC& fabric, const std::vector<EDGE>& edges) {
+    TEXTS expected;
+    for (const EDGE& edge : edges) expected.push_back(edge.from + (edge.via == UNTRACED ? " => " : " -> ") + edge.to);
+
+    for (const ROUTED::MODE mode : {ROUTED::UNCACHED, ROUTED::CACHED, ROUTED::WITH_DATABASE}) {
+        SCOPED_TRACE(mode == ROUTED::UNCACHED ? "without the cache" : "with the cache");
+        const ROUTED routed(fabric, mode);
+        EXPECT_THAT(routed.crf, UnorderedElementsAreArray(expected));
+        EXPECT_EQ(routed.output, "");
+        if (mode != ROUTED::WITH_DATABASE) continue;
+        for (const EDGE& edge : edges) {
+            if (edge.via == HIPI_PATH || edge.via == UNTRACED) continue;
+            EXPECT_EQ(routed.split(edge.from, edge.to), edge.via) << edge.from << " -> " << edge.to;
+        }
+    }
+}
+
+/// A chip of two equal sectors: in the first the tiles replay each other, and the second replays the first.
+class ReplayCache : public testing::Test, protected FABRIC {
+protected:
+    ReplayCache() { chip.add("s0", "sector").add("s1", "sector"); }
+
+    void expect_in_each_sector(const std::vector<EDGE>& edges) {
+        std::vector<EDGE> all;
+        for (const std::string prefix : {"/s0", "/s1"}) {
+            for (const auto& [from, to, via] : edges) {
+                all.push_back({prefix + from, prefix + to, via.front() == '/' ? prefix + via : via});
+            }
+        }
+        expect_crf_edges(*this, all);
+    }
+
+    const TEXTS sectors = {"s0", "s1"};
+    NETLIST_WRITER::MODULE& sector = rtl.module("sector").level(PB::ZORD_MODULE::SECTOR);
+    NETLIST_WRITER::MODULE& tile = rtl.module("tile").input("in").output("out");
+};
+
+TEST_F(ReplayCache, KeepsAnInputsDriversFromInsideAndOutsideItsTile) {
+    tile.add("a", "box", {{"out", "out"}}).add("b", "funnel", {{"in0", "out"}, {"in1", "in"}});
+    sector.add("t0", "tile", {{"out", "x"}})
+        .add("t1", "tile", {{"in", "x"}, {"out", "y"}})
+        .add("t2", "tile", {{"in", "y"}});
+    place({sectors, {"t0", "t1", "t2"}, {"a", "b"}});
+    expect_in_each_sector({{"/t0/a/m:out", "/t0/b/m:out", "/t0/b/m:in0"},
+                           {"/t1/a/m:out", "/t1/b/m:out", "/t1/b/m:in0"},
+                           {"/t0/a/m:out", "/t1/b/m:out", "/t1/b/m:in0"},
+                           {"/t2/a/m:out", "/t2/b/m:out", "/t2/b/m:in0"},
+                           {"/t1/a/m:out", "/t2/b/m:out", "/t2/b/m:in0"}});
+}
+
+TEST_F(ReplayCache, DoesNotCopyARouteThatLeavesItsTileAndComesBack) {
+    tile.add("a", "box", {{"out", "out"}}).add("b", "box", {{"in1", "in"}});
+    sector.add("t0", "tile", {{"out", "x"}, {"in", "x"}}).add("t1", "tile", {{"in", "x"}}).add("t2", "tile");
+    place({sectors, {"t0", "t1", "t2"}, {"a", "b"}});
+    expect_in_each_sector(
+        {{"/t0/a/m:out", "/t0/b/m:out", "/t0/b/m:in1"}, {"/t0/a/m:out", "/t1/b/m:out", "/t1/b/m:in1"}});
+}
+
+TEST_F(ReplayCache, FollowsAnOutputThatMergesInSomeTilesOnly) {
+    tile.add("a", "box", {{"out", "n"}})
+        .add("b", "box", {{"in0", "n"}, {"out", "out"}})
+        .add("l", "logic", {{"i", "out"}});
+    sector.add("t0", "tile").add("t1", "tile", {{"out", "x"}}).add("t2", "tile").add("load", "box", {{"in0", "x"}});
+    place({sectors, {"t0", "t1", "t2"}, {"a", "b", "l"}});
+    place({sectors, {"load"}});
+    expect_in_each_sector({{"/t0/a/m:out", "/t0/l:i", "/t0/b/m:in0"},
+                           {"/t1/a/m:out", "/t1/b/m:out", "/t1/b/m:in0"},
+                           {"/t1/b/m:out", "/t1/l:i", UNTRACED},
+                           {"/t1/b/m:out", "/load/m:out", "/load/m:in0"},
+                           {"/t2/a/m:out", "/t2/l:i", "/t2/b/m:in0"}});
+}
+
+TEST_F(ReplayCache, FollowsAnOutputThatMergesWithAPortOutsideItsTile) {
+    tile.add("a", "box", {{"out", "n"}}).add("b", "box", {{"in0", "n"}, {"out", "out"}});
+    sector.add("t0", "tile", {{"out", "x"}}).add("t1", "tile").add("t2", "tile", {{"out", "y"}});
+    sector.add("l0", "logic", {{"i", "x"}}).add("l2", "logic", {{"i", "y"}});
+    place({sectors, {"t0", "t1", "t2"}, {"a", "b"}});
+    place({sectors, {"l0", "l2"}});
+    expect_in_each_sector({{"/t0/a/m:out", "/l0:i", "/t0/b/m:in0"},
+                           {"/t1/a/m:out", "/t1/b/m:out", "/t1/b/m:in0"},
+                           {"/t2/a/m:out", "/l2:i", "/t2/b/m:in0"}});
+}
+
+TEST_F(ReplayCache, NeitherLosesNorInventsDriversThatAreSpareInSomeTiles) {
+    tile.add("a", "box", {{"out", "p"}})
+        .add("b", "box", {{"out", "q"}})
+        .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
+    sector.add("t0", "tile").add("t1", "tile");
+    chip.add("t", "tile");
+    place({sectors, {"t0", "t1"}, {"a", "b", "c"}}, {"s0/t0/a", "s0/t0/b", "s0/t1/a", "s1/t1/b"});
+    place({{"t"}, {"a", "b", "c"}}, {"t/a", "t/b"});
+    expect_crf_edges(*this, {{"/s0/t1/b/m:out", "/s0/t1/c/m:out", "/s0/t1/c/m:in0"},
+                             {"/s1/t0/a/m:out", "/s1/t0/c/m:out", "/s1/t0/c/m:in0"},
+                             {"/s1/t0/b/m:out", "/s1/t0/c/m:out", "/s1/t0/c/m:in0"},
+                             {"/s1/t1/a/m:out", "/s1/t1/c/m:out", "/s1/t1/c/m:in0"}});
+}
+
+TEST_F(ReplayCache, DoesNotCopyAnEdgeWhoseMuxLiesOutsideTheTileOfItsEnds) {
+    tile.add("p", "logic", {{"o", "out"}}).add("q", "logic", {{"i", "in"}});
+    sector.add("t0", "tile", {{"out", "o0"}, {"in", "i0"}})
+        .add("a", "box", {{"in0", "o0"}, {"out", "i0"}})
+        .add("t1", "tile")
+        .add("t2", "tile", {{"out", "o2"}, {"in", "i2"}})
+        .add("b", "box", {{"in1", "o2"}, {"out", "i2"}});
+    place({sectors, {"t0", "t1", "t2"}, {"p", "q"}});
+    place({sectors, {"a", "b"}});
+    expect_in_each_sector({{"/t0/p:o", "/t0/q:i", "/a/m:in0"}, {"/t2/p:o", "/t2/q:i", "/b/m:in1"}});
+}
+
+TEST_F(ReplayCache, LeadsAHipiPathToTheHipiNodeWhetherOrNotTheOutputMerges) {
+    boxed_mux("latch", latched(mux_desc(TYPE::LEIM)), {"d", "clk"}).hipi_path("clk", "out").path("d", "out");
+    tile.add("a", "box", {{"out", "n"}})
+        .add("h", "latch_box", {{"d", "n"}, {"clk", "n"}, {"out", "out"}})
+        .add("l", "logic", {{"i", "out"}});
+    sector.add("t0", "tile").add("t1", "tile", {{"out", "x"}}).add("t2", "tile").add("load", "box", {{"in0", "x"}});
+    place({sectors, {"t0", "t1", "t2"}, {"a", "h", "l"}});
+    place({sectors, {"load"}});
+    expect_in_each_sector({{"/t0/a/m:out", "/t0/h/m:out hipi", HIPI_PATH},
+                           {"/t1/a/m:out", "/t1/h/m:out hipi", HIPI_PATH},
+                           {"/t2/a/m:out", "/t2/h/m:out hipi", HIPI_PATH},
+                           {"/t0/a/m:out", "/t0/l:i", "/t0/h/m:d"},
+                           {"/t1/a/m:out", "/t1/h/m:out", "/t1/h/m:d"},
+                           {"/t1/h/m:out", "/t1/l:i", UNTRACED},
+                           {"/t1/h/m:out", "/load/m:out", "/load/m:in0"},
+                           {"/t2/a/m:out", "/t2/l:i", "/t2/h/m:d"}});
+}
+
+TEST_F(ReplayCache, StartsAPathAtWhatStandsForAnotherOutputOfItsMux) {
+    boxed_mux("chain", mux_desc(TYPE::LEIM), {}).output("next").path("out", "next");
+    tile.add("c", "chain_box", {{"out", "out"}}).add("l", "logic", {{"i", "out"}});
+    sector.add("t0", "tile").add("t1", "tile", {{"out", "x"}}).add("t2", "tile").add("load", "box", {{"in0", "x"}});
+    place({sectors, {"t0", "t1", "t2"}, {"c", "l"}});
+    place({sectors, {"load"}});
+    expect_in_each_sector({{"/t0/l:i", "/t0/c/m:next", "/t0/c/m:out"},
+                           {"/t1/c/m:out", "/t1/c/m:next", "/t1/c/m:out"},
+                           {"/t1/c/m:out", "/t1/l:i", UNTRACED},
+                           {"/t1/c/m:out", "/load/m:out", "/load/m:in0"},
+                           {"/t2/l:i", "/t2/c/m:next", "/t2/c/m:out"}});
+}
+
+TEST_F(ReplayCache, LeavesOutASpareMuxEvenIfItsOutputMergesWithALiveElement) {
+    boxed_mux("merging", mux_desc(TYPE::LEIM), {"in"}, always_merged()).path("in", "out");
+    sector.add("a", "box", {{"out", "n"}})
+        .add("plain", "box", {{"in0", "n"}})
+        .add("b", "merging_box", {{"in", "n"}, {"out", "x"}})
+        .add("tap", "tap", {{"i", "x"}});
+    chip.add("s2", "sector");
+    place({{"s0", "s1", "s2"}, {"a", "plain", "b", "tap"}}, {"s1/plain", "s1/b"});
+    expect_crf_edges(*this, {{"/s0/a/m:out", "/s0/plain/m:out", "/s0/plain/m:in0"},
+                             {"/s0/a/m:out", "/s0/tap:i", "/s0/b/m:in"},
+                             {"/s2/a/m:out", "/s2/plain/m:out", "/s2/plain/m:in0"},
+                             {"/s2/a/m:out", "/s2/tap:i", "/s2/b/m:in"}});
+}
+
+// Only the flags of top-level blocks keep nodes from being made, so these muxes have theirs.
+TEST_F(ReplayCache, LeavesOutTheMuxesOfAWholeSectorThatIsFlaggedSpare) {
+    sector.input("in").add("b", "box", {{"in0", "in"}});
+    rtl.module("region").add("a", "box", {{"out", "n"}}).add("s", "sector", {{"in", "n"}});
+    chip.add("r0", "region").add("r1", "region").add("r2", "region");
+    place({{"r0", "r1", "r2"}, {"a", "s/b"}});
+    place({sectors, {"b"}});
+    rtl.place("r1/s", placement(0, 1, true));
+    expect_crf_edges(
+        *this, {{"/r0/a/m:out", "/r0/s/b/m:out", "/r0/s/b/m:in0"}, {"/r2/a/m:out", "/r2/s/b/m:out", "/r2/s/b/m:in0"}});
+}
+
+TEST_F(ReplayCache, GivesEachSectorItsOwnDriversOfAPortThatFeedsSeveralMuxes) {
+    sector.input("in").output("out").add("a", "box", {{"out", "out"}});
+    sector.add("b", "box", {{"in0", "in"}})
+        .add("c", "box", {{"in1", "in"}})
+        .add("forked", "funnel", {{"in0", "in"}, {"in1", "out"}});
+    chip.add("s2", "sector", {{"in", "z"}, {"out", "x"}})
+        .add("s3", "sector", {{"in", "x"}, {"out", "y"}})
+        .add("s4", "sector", {{"in", "y"}, {"out", "z"}});
+    place({{"s0", "s1", "s2", "s3", "s4"}, {"a", "b", "c", "forked"}}, {"s3/a"});
+
+    std::vector<EDGE> edges;
+    for (const std::string own : {"/s0", "/s1", "/s2", "/s4"}) {
+        edges.push_back({own + "/a/m:out", own + "/forked/m:out", own + "/forked/m:in0"});
+    }
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"/s4", "/s2"}, {"/s2", "/s3"}}) {
+        edges.push_back({from + "/a/m:out", to + "/b/m:out", to + "/b/m:in0"});
+        edges.push_back({from + "/a/m:out", to + "/c/m:out", to + "/c/m:in1"});
+        edges.push_back({from + "/a/m:out", to + "/forked/m:out", to + "/forked/m:in0"});
+    }
+    expect_crf_edges(*this, edges);
+}
+
+TEST(CrfEdges, ComeAsReplayedOnEnteringATileThenAsTracedAndKeepTheirRepeats) {
+    FABRIC fabric;
+    fabric.boxed_mux("latch", latched(mux_desc(TYPE::LEIM)), {"clk"}).hipi_path("clk", "out");
+    fabric.rtl.module("tile")
+        .input("in")
+        .add("far", "box", {{"in0", "in"}})
+        .add("h", "latch_box", {{"clk", "n"}})
+        .add("twice", "box", {{"in0", "n"}, {"in1", "n"}})
+        .add("a", "box", {{"out", "n"}});
+    fabric.chip.add("t0", "tile", {{"in", "x"}}).add("t1", "tile", {{"in", "x"}}).add("l", "logic", {{"o", "x"}});
+    fabric.place({{"t0", "t1"}, {"far", "h", "twice", "a"}});
+    fabric.place({{"l"}});
+
+    const auto into = [](const std::string& tile, const TEXTS& muxes) {
+        TEXTS edges;
+        for (const std::string& mux : muxes) {
+            const std::string from = mux == "far" ? "/l:o" : tile + "/a/m:out";
+            edges.push_back(from + " -> " + tile + "/" + mux + "/m:out" + (mux == "h" ? " hipi" : ""));
+        }
+        return edges;
+    };
+    const auto followed_by = [](TEXTS first, const TEXTS& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const TEXTS walk_order = {"far", "h", "twice", "twice"};
+    EXPECT_EQ(ROUTED(fabric).crf, followed_by(into("/t0", walk_order), into("/t1", {"twice", "twice", "h", "far"})));
+    EXPECT_EQ(ROUTED(fabric, ROUTED::UNCACHED).crf, followed_by(into("/t0", walk_order), into("/t1", walk_order)));
+}
+
+TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {
+    FABRIC fabric;
+    fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
+    // The ports of routing get no nodes unless they are inserted.
+    fabric.rtl.module("stub").routing().output("o", routing_element(TYPE::LL));
+    fabric.rtl.module("tile")
+        .add("a", "box", {{"out", "n"}})
+        .add("s", "stub", {{"o", "k"}})
+        .add("h", "unlatched_box", {{"clk", "n"}, {"d", "k"}});
+    fabric.chip.add("t0", "tile").add("t1", "tile");
+    fabric.place({{"t0", "t1"}, {"a", "s", "h"}});
+
+    const ROUTED routed(fabric);
+    EXPECT_THAT(routed.crf, ElementsAre());
+    EXPECT_EQ(routed.output,
+              "Invalid dst node found! port out, module unlatched at /t0/h/m\n"
+              "Invalid src node found! port o, module stub at /t0/s\n"
+              "Invalid dst node found! port out, module unlatched at /t1/h/m\n"
+              "Invalid src node found! port o, module stub at /t1/s\n");
+}
+
+}  // namespace
