@@ -108,13 +108,15 @@ TEST_F(ReplayCache, NeitherLosesNorInventsDriversThatAreSpareInSomeTiles) {
         .add("b", "box", {{"out", "q"}})
         .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
     sector.add("t0", "tile").add("t1", "tile");
-    chip.add("t", "tile");
+    chip.add("t", "tile").add("u", "tile");
     place({sectors, {"t0", "t1"}, {"a", "b", "c"}}, {"s0/t0/a", "s0/t0/b", "s0/t1/a", "s1/t1/b"});
-    place({{"t"}, {"a", "b", "c"}}, {"t/a", "t/b"});
+    place({{"t", "u"}, {"a", "b", "c"}}, {"t/a", "t/b"});
     expect_crf_edges(*this, {{"/s0/t1/b/m:out", "/s0/t1/c/m:out", "/s0/t1/c/m:in0"},
                              {"/s1/t0/a/m:out", "/s1/t0/c/m:out", "/s1/t0/c/m:in0"},
                              {"/s1/t0/b/m:out", "/s1/t0/c/m:out", "/s1/t0/c/m:in0"},
-                             {"/s1/t1/a/m:out", "/s1/t1/c/m:out", "/s1/t1/c/m:in0"}});
+                             {"/s1/t1/a/m:out", "/s1/t1/c/m:out", "/s1/t1/c/m:in0"},
+                             {"/u/a/m:out", "/u/c/m:out", "/u/c/m:in0"},
+                             {"/u/b/m:out", "/u/c/m:out", "/u/c/m:in0"}});
 }
 
 TEST_F(ReplayCache, DoesNotCopyAnEdgeWhoseMuxLiesOutsideTheTileOfItsEnds) {

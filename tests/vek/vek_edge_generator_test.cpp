@@ -97,6 +97,27 @@ TEST_F(EdgeGenerators, FindABlocksPortsInTheModuleThatIsInstantiated) {
     EXPECT_EQ(routed.output, "Invalid src node found! port b, module ALU at /n\n");
 }
 
+TEST_F(EdgeGenerators, RepeatABlocksEdgesExceptWhereItHasNoNodes) {
+    add_alu().add("g", "GATE", {{"d", "a"}});
+    chip.add("lost", "alu").add("v", "alu");
+    rtl.place("lost", placement(-1, 0));
+    place({{"v"}});
+
+    const ROUTED routed(*this);
+    EXPECT_THAT(routed.blc, ElementsAre("/u:a -> /u/g:d", "/v:a -> /v/g:d"));
+    EXPECT_THAT(routed.output, testing::EndsWith("Invalid dst node found! port d, module GATE at /lost/g"
+                                                 "Invalid src node found! port a, module ALU at /lost\n"));
+}
+
+TEST_F(EdgeGenerators, WarnInEveryOccurrenceOfABlockWhoseOutputIsNoElement) {
+    add_alu().output("plain").add("g", "GATE", {{"q", "plain"}});
+    chip.add("v", "alu");
+    place({{"v"}});
+
+    const std::string warning = "Warning: top-level port plain on module ALU does not have an RE associated with it!\n";
+    EXPECT_EQ(ROUTED(*this).output, warning + "/u\n" + warning + "/v\n");
+}
+
 TEST_F(EdgeGenerators, InsistThatARoutedPortInABlockIsAnElement) {
     PB::ZORD_APORT nameless;
     nameless.set_is_route_type_normal(true);
