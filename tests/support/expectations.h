@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,15 @@ constexpr int INTERNAL_ERROR_EXIT = -1;
 #else
 constexpr int INTERNAL_ERROR_EXIT = 255;
 #endif
+
+/// Matches a text that holds these pieces one after the other. A pattern would not do: on Windows none spans lines.
+inline auto has_in_order(std::vector<std::string> pieces) {
+    return ::testing::Truly([pieces = std::move(pieces)](const std::string& text) {
+        size_t position = 0;
+        for (const std::string& piece : pieces) position = text.find(piece, position);
+        return position != std::string::npos;
+    });
+}
 
 /// What `value` writes to a stream.
 template <class T>

@@ -142,7 +142,7 @@ PATH[1] {
 TEST_F(TlBlocks, WritesItsModulesInAscendingOrderAndReadsThemBack) {
     const STORE store = sealed();
     EXPECT_THAT(written(*store, PB_TXT),
-                ::testing::ContainsRegex("module_index: 1.*module_index: 2.*module_index: 3.*module_index: 5"));
+                has_in_order({"module_index: 1", "module_index: 2", "module_index: 3", "module_index: 5"}));
     expect_failed_writes_reported(*store);
     written(m_symbols);
     for (const int format : {PB_BIN, PB_TXT}) {

@@ -279,8 +279,8 @@ TEST_F(Translate, ReadsBackToTheSameBytesAndTheSamePrint) {
         EXPECT_EQ(written(database), bytes);
         EXPECT_EQ(printed_in_mode(database, UTIL::PRINT_FULL), text);
     });
-    EXPECT_THAT(text, ::testing::MatchesRegex("TRANSLATE \\{\n   m_mux_descriptions = .*\n   m_tlblocks = .*\n"
-                                              "   m_portmaps = .*\n   m_edgemap = .*\n   m_nodemap = .*\n\\}\n"));
+    EXPECT_THAT(text, has_in_order({"TRANSLATE {\n   m_mux_descriptions = ", "\n   m_tlblocks = ", "\n   m_portmaps = ",
+                                    "\n   m_edgemap = ", "\n   m_nodemap = ", "\n}\n"}));
     EXPECT_THAT(printed_in_mode(*built(), UTIL::PRINT_STATISTICS), ::testing::StartsWith("TRANSLATE_STATISTICS {\n"));
 }
 
