@@ -1,7 +1,9 @@
 #include "h2v/h2v_annotation_muxes.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <trnvek/h2v_annotation_gen.h>
 #include <trnvek/h2v_mux_translator.h>
@@ -9,7 +11,6 @@
 #include "h2v/h2v_mux_description.h"
 #include "h2v/h2v_names.h"
 #include "h2v/h2v_ranges.h"
-#include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 
 namespace {
@@ -59,6 +60,30 @@ void append_settings(PB::ZORD_MODULE& record, const PB::MUX_DESCRIPTION& descrip
     }
 }
 
+/// A missing end would be read as port 0. The settings of such a path go with it; the others go on naming their paths.
+void drop_incomplete_paths(PB::ZORD_MODULE& mux) {
+    const auto is_incomplete = [](const PB::ZORD_MODULE_PATH& path) { return !path.has_in() || !path.has_out(); };
+    std::vector<uint32_t> dropped;
+    for (int index = 0; index < mux.paths_size(); ++index) {
+        if (is_incomplete(mux.paths(index))) dropped.push_back(index);
+    }
+    if (dropped.empty()) return;
+
+    auto& paths = *mux.mutable_paths();
+    paths.erase(std::remove_if(paths.begin(), paths.end(), is_incomplete), paths.end());
+
+    const auto selects_dropped_path = [&](const PB::ZORD_MODULE_SETTINGS& selection) {
+        return std::binary_search(dropped.begin(), dropped.end(), selection.path_index());
+    };
+    auto& settings = *mux.mutable_settings();
+    settings.erase(std::remove_if(settings.begin(), settings.end(), selects_dropped_path), settings.end());
+    for (PB::ZORD_MODULE_SETTINGS& selection : settings) {
+        const auto n_before =
+            std::lower_bound(dropped.begin(), dropped.end(), selection.path_index()) - dropped.begin();
+        selection.set_path_index(selection.path_index() - static_cast<uint32_t>(n_before));
+    }
+}
+
 }  // namespace
 
 void H2V_ANNOTATION_GEN::read_mux_descriptions(std::istream& in) {
@@ -94,7 +119,7 @@ void H2V_ANNOTATION_GEN::apply_mux_description(UTIL::SYMBOL_TABLE& symbols, uint
     }
     append_paths(zord, symbols, mux, description);
     append_settings(record, description);
-    h2v_drop_incomplete_paths(record);
+    drop_incomplete_paths(record);
 }
 
 void h2v_apply_mux_descriptions(H2V_IGRAPH* graph, H2V_IANNSS* annotations, const PB::MUX_DESCRIPTIONS& document) {

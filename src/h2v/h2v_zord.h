@@ -36,10 +36,6 @@ inline bool is_primary_output(H2V_ZORD_VIEW& zord, const H2V_IPORT* port) {
 /// The name of the BLC module for an RTL block: its logical name and, unless that is "DEFAULT", its implementation.
 std::string h2v_blc_module_name(const PB::ZORD_MODULE& block);
 
-/// Removes the paths that lack an end, which would be read as port 0, and their settings. The other settings go on
-/// naming their paths.
-void h2v_drop_incomplete_paths(PB::ZORD_MODULE& mux);
-
 /// What a coordinate holds when its instance or block has no position.
 constexpr int32_t ZORD_NO_POSITION = -1;
 

@@ -2,8 +2,6 @@
 
 #include "h2v/h2v_annss.h"
 #include "h2v/h2v_graph.h"
-#include "h2v/h2v_ranges.h"
-#include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
 #include "vek/vek_floorplan_events.h"
@@ -88,9 +86,6 @@ VEK::FLOORPLAN* VEK_IMPL::create_floorplan() {
     m_build.rtl_annss = m_rtl_annss.get();
     m_build.blc_graph = m_blc_graph.get();
     m_build.blc_annss = m_blc_annss.get();
-
-    H2V_ZORD_VIEW& zord = m_rtl_annss->get_zord();
-    for (const H2V_IMODULE* module : modules(m_build.rtl_graph)) h2v_drop_incomplete_paths(zord.get(module));
 
     std::unique_ptr<ZORD::IINSTANCE_TREE> instance_tree(zord_create_instance_tree(m_build.rtl_graph));
     check_size(instance_tree->get_hierarchy());

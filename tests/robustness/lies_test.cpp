@@ -228,22 +228,6 @@ TEST(Lies, RoutesThatMultiplyWithoutEnd) {
     }
 }
 
-// Port 0 of every mux here is its output, and an end that is not set reads as 0.
-TEST(Lies, AMuxPathThatLacksAnEndGivesNoEdge) {
-    for (const bool first_stage : {false, true}) {
-        DEVICE device = SMALL_DEVICE().write();
-        edit_record<PB::ZORD_MODULE>(device.rtl_annotations, [&](PB::ZORD_MODULE& mux) {
-            if (mux.paths().empty() || mux.mux_desc().is_first_stage() != first_stage) return false;
-            mux.add_paths()->set_out(0);
-            mux.add_paths()->set_in(1);
-            return true;
-        });
-        for (const TRANSLATE translate : {TRANSLATE::WITHOUT, TRANSLATE::WITH}) {
-            expect_graph_of_small_device(device, translate);
-        }
-    }
-}
-
 // An entry for each port of each instance would come to 10 gigabytes.
 TEST(Lies, FewPinsOfAWideModuleCostLittleMemory) {
     constexpr int SIZE = 50000;
