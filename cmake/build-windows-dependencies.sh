@@ -7,6 +7,11 @@ shopt -s nullglob
 
 prefix=$1
 toolchain=$(cd "$(dirname "$0")" && pwd)/mingw.cmake
+
+# Several checkouts may share the prefix. One that an interrupted run left behind lacks the mark, and is made anew.
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
 [[ -e $prefix/complete ]] && exit 0
 
 work=$(mktemp -d)
