@@ -3,7 +3,7 @@
 #
 #     fuzz/run.sh [SECONDS [TARGET ...]]      ten minutes and all targets by default; 0 only tries each seed once
 #
-# Each target has a folder below build/fuzz/work/ for its log, the corpus that it grows from run to run, and any input
+# Each target has a folder below build/fuzz/runs/ for its log, the corpus that it grows from run to run, and any input
 # that it has found to break a promise. To see such a finding again: build/fuzz/bin/trnvek-fuzz-TARGET FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,19 +19,19 @@ build/fuzz/bin/trnvek-fuzz-seeds build/fuzz/seeds
 
 pids=()
 for target in "${targets[@]}"; do
-    work=build/fuzz/work/$target
-    mkdir -p "$work/corpus"
+    folder=build/fuzz/runs/$target
+    mkdir -p "$folder/corpus"
     run=(-runs=0)
-    ((seconds == 0)) || run=(-max_total_time="$seconds" "$work/corpus")
+    ((seconds == 0)) || run=(-max_total_time="$seconds" "$folder/corpus")
     # With as many features as a build has, the entropic schedule takes more time than the target.
     UBSAN_OPTIONS=print_stacktrace=1 "build/fuzz/bin/trnvek-fuzz-$target" -entropic=0 -timeout=10 \
-        -malloc_limit_mb=256 -artifact_prefix="$work/" "${run[@]}" "build/fuzz/seeds/$target" >"$work/log" 2>&1 &
+        -malloc_limit_mb=256 -artifact_prefix="$folder/" "${run[@]}" "build/fuzz/seeds/$target" >"$folder/log" 2>&1 &
     pids+=($!)
 done
 
 status=0
 for i in "${!targets[@]}"; do
-    log=build/fuzz/work/${targets[i]}/log
+    log=build/fuzz/runs/${targets[i]}/log
     if wait "${pids[i]}"; then
         echo "${targets[i]}: $(grep -w DONE "$log")"
     else
