@@ -1,5 +1,6 @@
 #include "vek/vek_counts.h"
 
+#include <algorithm>
 #include <string>
 
 #include <absl/container/flat_hash_map.h>
@@ -7,7 +8,6 @@
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
 #include "util/util_error.h"
-#include "vek/vek_full_traverse.h"
 
 std::vector<H2V_IMODULE*> vek_modules_top_down(const H2V_IGRAPH* graph) {
     std::vector<H2V_IMODULE*> order;

@@ -19,6 +19,18 @@ int32_t add_offset(int32_t base, int32_t offset, const H2V_IINSTANCE* instance) 
 
 }  // namespace
 
+VEK_BLOCK_MAP vek_map_blocks(const H2V_IGRAPH* rtl_graph, H2V_ZORD_VIEW& rtl_zord, const H2V_IGRAPH* blc_graph) {
+    absl::flat_hash_map<std::string, H2V_IMODULE*> by_name;
+    for (H2V_IMODULE* module : modules(blc_graph)) by_name.try_emplace(module->get_name().str(), module);
+
+    VEK_BLOCK_MAP blocks;
+    for (const H2V_IMODULE* module : modules(rtl_graph)) {
+        const PB::ZORD_MODULE& record = rtl_zord.get(module);
+        if (is_block(record)) blocks[module] = UTIL::find_or(by_name, h2v_blc_module_name(record), nullptr);
+    }
+    return blocks;
+}
+
 VEK_FULL_TRAVERSE_BASE::VEK_FULL_TRAVERSE_BASE(VEK_VISITOR_BASE* visitor, H2V_IANNSS* rtl_annss, H2V_IANNSS* blc_annss,
                                                const ZORD::IINSTANCE_TREE* instance_tree, VEK_IPOSITION* position)
     : m_visitor(*visitor),
@@ -28,7 +40,8 @@ VEK_FULL_TRAVERSE_BASE::VEK_FULL_TRAVERSE_BASE(VEK_VISITOR_BASE* visitor, H2V_IA
       m_hierarchy(instance_tree->get_hierarchy()) {}
 
 void VEK_FULL_TRAVERSE_BASE::traverse_full(H2V_IGRAPH* rtl_graph, const H2V_IGRAPH* blc_graph) {
-    map_blocks(rtl_graph, blc_graph);
+    m_rtl2blc_map = vek_map_blocks(rtl_graph, m_rtl_annss->get_zord(), blc_graph);
+    for (const auto& [block, blc_module] : m_rtl2blc_map) TRN_CHECK(blc_module);
     find_holders_of_blocks();
     rtl_graph->accept_enter(m_visitor);
     m_visitor.set_annss(m_rtl_annss);
@@ -37,19 +50,6 @@ void VEK_FULL_TRAVERSE_BASE::traverse_full(H2V_IGRAPH* rtl_graph, const H2V_IGRA
     walk_module(m_root);
     m_root = nullptr;
     rtl_graph->accept_leave(m_visitor);
-}
-
-void VEK_FULL_TRAVERSE_BASE::map_blocks(const H2V_IGRAPH* rtl_graph, const H2V_IGRAPH* blc_graph) {
-    absl::flat_hash_map<std::string, H2V_IMODULE*> by_name;
-    for (H2V_IMODULE* module : modules(blc_graph)) by_name.try_emplace(module->get_name().str(), module);
-
-    for (const H2V_IMODULE* module : modules(rtl_graph)) {
-        const PB::ZORD_MODULE& record = m_rtl_annss->get_zord().get(module);
-        if (!is_block(record)) continue;
-        H2V_IMODULE* blc_module = UTIL::find_or(by_name, h2v_blc_module_name(record), nullptr);
-        TRN_CHECK(blc_module);
-        m_rtl2blc_map[module] = blc_module;
-    }
 }
 
 void VEK_FULL_TRAVERSE_BASE::find_holders_of_blocks() {

@@ -11,6 +11,12 @@
 #include "vek/vek_position.h"
 #include "vek/vek_visitor_base.h"
 
+using VEK_BLOCK_MAP = absl::flat_hash_map<const H2V_IMODULE*, H2V_IMODULE*>;
+
+/// For every block of the RTL graph, the module in which a walk goes on: the first of the BLC graph that is named after
+/// the block, or null.
+VEK_BLOCK_MAP vek_map_blocks(const H2V_IGRAPH* rtl_graph, H2V_ZORD_VIEW& rtl_zord, const H2V_IGRAPH* blc_graph);
+
 /// Walks down the RTL hierarchy and, at every block, on through the block's BLC module, so that a visitor sees the
 /// insides of the blocks at their places in the device. Leaves out spare rows, and borrows everything it is given.
 /// `traverse_full` is its only way to walk; the others are internal errors.
@@ -54,7 +60,6 @@ protected:
     bool m_in_blc = false;
 
 private:
-    void map_blocks(const H2V_IGRAPH* rtl_graph, const H2V_IGRAPH* blc_graph);
     void find_holders_of_blocks();
     void walk_module(const H2V_IMODULE* module);
     void walk_block(H2V_IINSTANCE* instance);
@@ -62,7 +67,7 @@ private:
     H2V_IANNSS* m_rtl_annss;
     H2V_IANNSS* m_blc_annss;
     const UTIL::IHIERARCHY& m_hierarchy;
-    absl::flat_hash_map<const H2V_IMODULE*, H2V_IMODULE*> m_rtl2blc_map;
+    VEK_BLOCK_MAP m_rtl2blc_map;
     absl::flat_hash_set<const H2V_IMODULE*> m_holders_of_blocks;
     H2V_IMODULE* m_root = nullptr;
     H2V_INSTANCES m_hier_blks;

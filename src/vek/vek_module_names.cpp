@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
 #include "util/util_error.h"
-#include "util/util_maps.h"
+#include "vek/vek_full_traverse.h"
 #include "vek/vek_match.h"
 
 namespace {
@@ -92,21 +91,18 @@ void vek_check_rtl_module_names(const VEK_BUILD& build, const UTIL::IHIERARCHY& 
 }
 
 void vek_check_hybrid_module_names(const VEK_BUILD& build, const UTIL::IHIERARCHY& hybrid_hierarchy) {
-    absl::flat_hash_map<std::string, const H2V_IMODULE*> blc_modules;
-    for (const H2V_IMODULE* module : modules(build.blc_graph))
-        blc_modules.try_emplace(module->get_name().str(), module);
+    const VEK_BLOCK_MAP blocks = vek_map_blocks(build.rtl_graph, build.rtl_annss->get_zord(), build.blc_graph);
 
     MODULES parts;
     for (const H2V_IMODULE* module : modules_below({build.rtl_graph->get_top_module()})) {
-        const PB::ZORD_MODULE& record = build.rtl_annss->get_zord().get(module);
-        if (!is_top_level_ip(record) || record.is_routing()) {
+        if (!blocks.contains(module)) {
             const H2V_IMODULE* match = build.match->get_match(module);
             if (is_numbered_right(hybrid_hierarchy, module, match != nullptr ? match : module)) continue;
             fail_on_repeated_name("RTL", module);
         }
 
         // The walk refuses a block that has none.
-        const H2V_IMODULE* block = UTIL::find_or(blc_modules, h2v_blc_module_name(record), nullptr);
+        const H2V_IMODULE* block = blocks.at(module);
         if (block == nullptr) continue;
         if (!is_numbered_right(hybrid_hierarchy, module, block)) {
             TRN_FAIL("The first BLC module called %s is not the one that has the logical names of block %s",
