@@ -95,7 +95,9 @@ void SYMBOL_TABLE::write_names(PB::SYMBOL_TABLE* out) {
 void SYMBOL_TABLE::print(std::ostream& out) const {
     const BLOCK table(out, "SYMBOL_TABLE ");
     out << "m_table_id = " << m_table_id << '\n';
-    out << "m_unknown = " << get_symbol(0) << '\n';
+    // The registry cannot name the symbols of a table that it does not hold.
+    out << "m_unknown = ";
+    (m_registry_entry != nullptr ? out << get_symbol(0) : out << get_name(get_symbol(0))) << '\n';
     const LINE_BLOCK map(out, "m_map = ");
     for (uint32_t id = 0; id < get_n_names(); ++id) out << '[' << *m_names->by_id[id] << "] = " << id << '\n';
 }

@@ -123,7 +123,7 @@ void SYMBOL_FILE::set_internal(SYMBOL_TABLE* table) {
 }
 
 void SYMBOL_FILE::prepare_for_writing() {
-    if (m_external == nullptr) m_external = util_get_symbol_tables().add_table();
+    if (m_external == nullptr) m_external = SYMBOL_TABLES::create_scratch_table();
     TRN_CHECK_TEXT(m_internal_id != NO_TABLE, "m_internal_id != -1");
 }
 
@@ -155,7 +155,7 @@ bool SYMBOL_FILE::read_pb(RECORD_INPUT* input, int format) {
     TRN_CHECK_TEXT(m_external_to_internal.empty(), "m_external_to_internal.size() == 0");
     TRN_CHECK_NULL(m_external);
     TRN_CHECK_NOT_NULL(m_internal);
-    m_external = util_get_symbol_tables().add_table();
+    m_external = SYMBOL_TABLES::create_scratch_table();
 
     PB::EXTERNAL_SYMBOLS header;
     if (!util_read_message(input, &header, format)) return false;
@@ -195,9 +195,7 @@ std::ostream& operator<<(std::ostream& out, const SYMBOL_FILE& file) {
         out << '[' << id << "] = " << file.m_external_to_internal[id] << ' ';
     }
     out << "}\n";
-    // Printing a table prints its unknown symbol, and nobody else can prepare this one for that.
-    if (file.m_external != nullptr) file.m_external->init_name_fast();
-    print_table_line(out, "m_external", file.m_external);
+    print_table_line(out, "m_external", file.m_external.get());
     print_table_line(out, "m_internal", file.m_internal);
     print_table_line(out, "m_internal_const", file.m_internal_const);
     return out;

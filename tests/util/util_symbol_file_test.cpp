@@ -171,7 +171,7 @@ TEST_F(SymbolFile, PrintsItsMapAndItsTables) {
                                                "   m_internal_id = 1\n"
                                                "   m_external_to_internal = {[0] = <UNKNOWN> [1] = a [2] = b }\n"
                                                "   m_external = SYMBOL_TABLE {\n"
-                                               "      m_table_id = 2\n"),
+                                               "      m_table_id = 0\n"),
                          ::testing::HasSubstr("   }\n   m_internal = NULL\n   m_internal_const = SYMBOL_TABLE {\n"),
                          ::testing::EndsWith("[a] = 3\n      }\n   }\n}\n")));
 }
