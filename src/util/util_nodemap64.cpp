@@ -328,7 +328,9 @@ void NODEMAP64::print_node_to_gid(std::ostream& out, size_t max_lines) const {
     get_node_to_gid().for_each([&](NODE node, GID64 gid) {
         if (n_lines == max_lines) return;
         print_node(out << '[', node);
-        out << "]->" << gid << (n_nodes_by_gid.at(gid.get_value()) > 1 ? "*\n" : "\n");
+        // In this map's own terms: the stream operator of a GID follows the latest GID map of the process.
+        m_gid_converter->decode_gid64(gid.get_value());
+        out << "]->" << *m_gid_converter << (n_nodes_by_gid.at(gid.get_value()) > 1 ? "*\n" : "\n");
         if (++n_lines == max_lines) out << "...\n";
     });
 }

@@ -330,6 +330,21 @@ TEST_F(Translate, RefusesUseInTheWrongState) {
                           "partitions->set_modules(module_indexes)");
 }
 
+TEST_F(Translate, PrintsItsGidsInItsOwnTermsWhileAnotherIsAlive) {
+    const DATABASE database = built();
+    const std::string text = printed_in_mode(*database, UTIL::PRINT_FULL);
+    {
+        // Another grid, whose cells are numbered otherwise, and another list of types.
+        const DATABASE other = create_database();
+        other->set_modules(m_design.view(), m_design.hierarchy(), nullptr, nullptr);
+        other->set_grid_size(3, 5, 1);
+        other->create_gid_converter({{m_design.symbol("LL"), UTIL::IGID_TYPE::LENGTH_INVALID}});
+        EXPECT_EQ(printed_in_mode(*database, UTIL::PRINT_FULL), text);
+    }
+    EXPECT_EQ(printed_in_mode(*database, UTIL::PRINT_FULL), text);
+    EXPECT_THAT(text, ::testing::HasSubstr("]->H4:X1Y1Z0I3\n"));
+}
+
 TEST_F(Translate, TakesTheTextOfGidsWithItWhenDeleted) {
     const DATABASE older = built();
     const GID64 unused = gid("V4:X0Y0Z0I3");
