@@ -56,24 +56,23 @@ void for_each_gid(const CELL& cell, VISIT visit) {
     }
 }
 
-CELL read_cell(RECORD_INPUT* input, int format, NODE n_nodes) {
-    CELL cell;
+/// False if the record does not read, or names a node past `n_nodes`, a type past `n_types` or a key twice.
+bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, CELL& cell) {
+    bool is_sound = true;
     const auto expect = [&](int, size_t n_rows) { cell.reserve(n_rows); };
     const auto add_row = [&](const ROW& row) {
+        const uint64_t key = row.m_values[PB_CNODE::kKeyFieldNumber];
         const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
         const bool has_driver = row.m_present[PB_CNODE::kDriverNodeFieldNumber];
         const NODE driver = has_driver ? row.m_values[PB_CNODE::kDriverNodeFieldNumber] : cached;
-        const NODE highest = std::max(cached, driver);
-        if (highest >= n_nodes) TRN_FAIL("The node map names node %u of a hierarchy of %u nodes", highest, n_nodes);
-        cell.push_back({row.m_values[PB_CNODE::kKeyFieldNumber], cached, driver});
+        is_sound = is_sound && key <= GID64_BITS::KEY_MASK && GID64_BITS::get_type_index(key) < n_types &&
+                   std::max(cached, driver) < n_nodes;
+        cell.push_back({key, cached, driver});
     };
-    const bool has_record = read_rows(input, PB_CELL::default_instance(), format, add_row, expect);
-    TRN_CHECK_TEXT(has_record, "Error reading pb_key_nodes");
+    if (!read_rows(input, PB_CELL::default_instance(), format, add_row, expect) || !is_sound) return false;
 
     if (!std::is_sorted(cell.begin(), cell.end(), has_lower_key)) std::sort(cell.begin(), cell.end(), has_lower_key);
-    TRN_CHECK_TEXT(std::adjacent_find(cell.begin(), cell.end(), has_same_key) == cell.end(), "p.second");
-    if (!cell.empty()) check_gid_parts({{"k", cell.back().m_key, GID64_BITS::KEY_MASK}});
-    return cell;
+    return std::adjacent_find(cell.begin(), cell.end(), has_same_key) == cell.end();
 }
 
 /// Finds the drivers of nodes, which must come by ascending GID.
@@ -264,13 +263,15 @@ bool NODEMAP64::read(RECORD_INPUT* input, int format) {
     check_no_dimensions();
     TRN_CHECK_NOT_NULL(m_gid_converter);
     PB_HEADER header;
-    const bool has_header = util_read_message(input, &header, format);
+    if (!util_read_message(input, &header, format)) return false;
     m_grid = {header.nx(), header.ny(), header.nz()};
-    TRN_CHECK_TEXT(has_header && m_grid == m_gid_builder->get_grid(), "Error reading pb_nodemap");
+    if (!(m_grid == m_gid_builder->get_grid())) return false;
 
     const NODE n_nodes = m_hierarchy != nullptr ? count_nodes(*m_hierarchy, TOP_MODULE) : INVALID_NODE;
+    const auto n_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
     for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
-        CELL cell = read_cell(input, format, n_nodes);
+        CELL cell;
+        if (!read_cell(input, format, n_nodes, n_types, cell)) return false;
         if (!cell.empty()) m_cells.emplace(xyz_index, std::move(cell));
     }
     seal();

@@ -45,7 +45,8 @@ public:
     virtual void apply_aliases(const IALIASES& aliases) = 0;
     virtual void seal() = 0;
 
-    /// Sets the dimensions and seals. A record that does not read is an internal error.
+    /// Sets the dimensions and seals. False if a record does not read, or names what the hierarchy or the GID map
+    /// lacks.
     virtual bool read(RECORD_INPUT* input, int format) = 0;
     using ISERIALIZABLE::read;
 

@@ -77,10 +77,23 @@ TEST_F(Gid64, StoresItsGridAndTypesUnderExternalSymbols) {
         EXPECT_INTERNAL_ERROR(reader->get_dimensions(&nx, &ny, &nz), "m_nx > 0");
         EXPECT_THROW(written(*reader), std::out_of_range);
 
-        ASSERT_TRUE(read_into(*reader, bytes, format));
-        reader->get_dimensions(&nx, &ny, &nz);
+        const auto copy = util_create_gid64_builder();
+        copy->set_symbol_file(&symbols);
+        ASSERT_TRUE(read_into(*copy, bytes, format));
+        copy->get_dimensions(&nx, &ny, &nz);
         EXPECT_EQ(std::tuple(nx, ny, nz), std::tuple(2, 3, 4));
-        EXPECT_EQ(printed(*reader), printed(*m_builder));
+        EXPECT_EQ(printed(*copy), printed(*m_builder));
+
+        // A type that is listed twice, or an RE type with a length.
+        const std::string types = record<PB::GID_DIMENSION>("nx: 2 ny: 3 nz: 4", format) +
+                                  record<PB::GID_TYPES>("num_gid_type: 2", format) +
+                                  record<PB::GID_TYPE>("gclass: GLOBAL name { value: 1 } length: 4", format);
+        for (const char* second :
+             {"gclass: GLOBAL name { value: 1 } length: 4", "gclass: RE name { value: 1 } length: 4"}) {
+            const auto damaged = util_create_gid64_builder();
+            damaged->set_symbol_file(&symbols);
+            EXPECT_FALSE(read_into(*damaged, types + record<PB::GID_TYPE>(second, format), format)) << second;
+        }
     }
     expect_failed_writes_reported(*m_builder);
 }

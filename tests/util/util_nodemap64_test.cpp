@@ -1,5 +1,7 @@
 #include "util/util_nodemap64.h"
 
+#include <absl/strings/str_format.h>
+
 #include <trnvek/pb/nodemap.pb.h>
 
 #include "support/gid_map.h"
@@ -46,6 +48,9 @@ protected:
         EXPECT_TRUE(read_into(*map, bytes, format));
         return map;
     }
+
+    bool reads(const std::string& bytes) const { return read_into(*create(), bytes); }
+    uint64_t n_types() const { return m_builder->get_gid_types()->get_n_gid_types(); }
 
     static NODES nodes_of(const NODEMAP& map, const std::string& text) {
         NODES nodes;
@@ -122,12 +127,17 @@ TEST_F(NodeMap, ReadsKeysInAnyOrderButRefusesWhatLies) {
     const std::string one = "key_nodes { key: 1 cached_node: 8 }";
     EXPECT_EQ(nodes_of(read(two_cells + cell(two + one)), "H4:X2Y0Z0I1"), NODES(8, 8));
 
-    EXPECT_INTERNAL_ERROR(read(""), "Error reading pb_nodemap");
-    EXPECT_INTERNAL_ERROR(read(record<PB::UTIL::NODEMAP64>("nx: 1 ny: 3 nz: 1")), "Error reading pb_nodemap");
-    EXPECT_INTERNAL_ERROR(read(two_cells), "Error reading pb_key_nodes");
-    EXPECT_INTERNAL_ERROR(read(two_cells + cell(two + one + two)), "p.second");
-    EXPECT_RANGE_REPORT(read(two_cells + cell("key_nodes { key: 0x400000000 cached_node: 1 }" + one)),
-                        "Illegal k = 0x400000000\n");
+    const std::string bad_cells[] = {
+        two + one + two,                                        // a key twice
+        "key_nodes { key: 0x400000000 cached_node: 1 }" + one,  // a key too large for a GID
+        "key_nodes { key: 0x" + absl::StrFormat("%x", n_types() << 17) + " cached_node: 1 }",  // a type past the list
+    };
+    EXPECT_FALSE(reads(""));
+    EXPECT_FALSE(reads(record<PB::UTIL::NODEMAP64>("nx: 1 ny: 3 nz: 1")));
+    EXPECT_FALSE(reads(two_cells));
+    for (const std::string& bad : bad_cells) EXPECT_FALSE(reads(two_cells + cell(bad))) << bad;
+    EXPECT_TRUE(reads(
+        two_cells + cell("key_nodes { key: 0x" + absl::StrFormat("%x", (n_types() - 1) << 17) + " cached_node: 1 }")));
 }
 
 TEST_F(NodeMap, MustBeUsedInOrder) {
