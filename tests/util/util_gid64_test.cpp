@@ -47,14 +47,17 @@ TEST_F(Gid64, TakesEveryGridThatAGidCanHoldAndNoOther) {
         return read_into(*util_create_gid64_builder(),
                          record<PB::GID_DIMENSION>(dimensions) + record<PB::GID_TYPES>(""));
     };
-    m_builder->set_dimensions(65536, 8192, 2);
-    EXPECT_EQ(printed(gid("H4:X65535Y8191Z0I1")), "H4:X65535Y8191Z0I1");
+    // Fewer than 2^30 cells, for the last index is reserved for the invalid GID.
+    m_builder->set_dimensions(65536, 8191, 2);
+    EXPECT_EQ(printed(gid("H4:X65535Y8190Z1I1")), "H4:X65535Y8190Z1I1");
 
-    EXPECT_TRUE(reads("nx: 65536 ny: 8192 nz: 2"));
+    EXPECT_TRUE(reads("nx: 65536 ny: 8191 nz: 2"));
+    EXPECT_FALSE(reads("nx: 65536 ny: 8192 nz: 2"));
     EXPECT_FALSE(reads("nx: 65536 ny: 8193 nz: 2"));
     EXPECT_FALSE(reads("nx: 65536 ny: 65536 nz: 1"));
     EXPECT_FALSE(reads("nx: 1 ny: 1 nz: 65537"));
     EXPECT_INTERNAL_ERROR(m_builder->set_dimensions(65537, 1, 1), "too large for a GID");
+    EXPECT_INTERNAL_ERROR(util_create_gid64_builder()->set_dimensions(65536, 8192, 2), "too large for a GID");
 }
 
 TEST_F(Gid64, StoresItsGridAndTypesUnderExternalSymbols) {
