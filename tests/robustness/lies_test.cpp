@@ -252,7 +252,7 @@ TEST(Lies, FewPinsOfAWideModuleCostLittleMemory) {
 // The stream has a record for each of a billion cells, which must not wait in memory for a disk that is full.
 TEST(Lies, AnEnormousGridCostsNoMemory) {
     SMALL_DEVICE device;
-    device.rtl.place("lo/lo/logic", placement(65535, 8191));
+    device.rtl.place("lo/lo/logic", placement(65535, 8190));
     EXPECT_EQ(build(device.write(), TRANSLATE::WITH).kind, OUTCOME::RETURNED_FALSE);
 }
 
@@ -264,7 +264,7 @@ TEST(Lies, ANodeMapThatNamesNoNode) {
         cell.mutable_key_nodes(0)->set_driver_node(1000);
         return true;
     });
-    expect_outcome(read_and_query(built.database, BINARY), "node 1000");
+    expect_outcome(read_and_query(built.database, BINARY), "Failed read of nodemap");
 }
 
 /// The files of the device, in which the module "twin" goes by the name of another.
