@@ -127,6 +127,14 @@ TEST_P(TranslateDatabase, SplitsEveryMuxEdgeToAPathOfItsOwnWithTheSettingsOfThat
     EXPECT_GT(paths.size(), 30U * 8);
 }
 
+TEST(TranslateDatabaseBuild, MakesTheGraphThatABuildWithoutItMakes) {
+    const auto listing = [](BUILD::DATABASE database) {
+        const BUILD build(make_sample_device(), database);
+        return listing_of(*build.floorplan) + listing_of(*build.create_graph());
+    };
+    EXPECT_TRUE(listing(BUILD::WITH_DATABASE) == listing(BUILD::WITHOUT_DATABASE));
+}
+
 /// The id of the symbol table that holds the names of the database.
 uint32_t table_id_of(const VEK::ITRANSLATE& translate) {
     return translate.get_symbol(PB::MUX_DESCRIPTION::H).get_table_id();
