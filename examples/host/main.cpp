@@ -45,7 +45,8 @@ split  Reads a stored translate database, then pairs of GIDs from standard input
        "H2:X0Y0Z0I0 V4:X2Y0Z0I1". Prints for each pair the mux that joins the two, and its settings:
          SOURCE DESTINATION UID MUX_PATH MUX_NAME PATH_INDEX INPUT_PORT [SUBPATH=VALUE ...]
          SOURCE DESTINATION none
-       UID names the routing block that holds the mux: its uid, or else MODULE_rROW_cCOLUMN.
+       A GID is TYPE:X<column>Y<row>Z<place>I<index>, and docs/formats.md tells how a build makes each part. UID
+       names the routing block that holds the mux: its uid, or else MODULE_rROW_cCOLUMN.
 )";
 
 using ARGUMENTS = std::vector<std::string>;

@@ -68,9 +68,9 @@ public:
         /// the last column but one has 1. Of any other node it is the length.
         virtual int32_t get_length() const = 0;
         virtual int32_t get_clipped_length() const = 0;
-        /// The cell of the block, or of the routing block that holds the mux, with the offsets of the instances between.
-        /// A wire that runs LEFT or DOWN lies where it ends, in its cell with the lowest coordinates; an LL that runs
-        /// RIGHT lies in the next column, unless it starts in the last.
+        /// The cell of the block, or of the routing block that holds the mux, with the offsets of the instances
+        /// between. A wire that runs LEFT or DOWN lies where it ends, in its cell with the lowest coordinates; an LL
+        /// that runs RIGHT lies in the next column, unless it starts in the last.
         virtual LOCATION get_location() const = 0;
         virtual const UNIQUE_PORT& get_port() const = 0;
     };
