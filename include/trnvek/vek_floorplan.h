@@ -9,7 +9,7 @@
 namespace VEK {
 
 /// The blocks of a device and where they lie. Module 0 is the device itself, whose instances are the top-level blocks
-/// outside spare rows; the modules of the BLC graph follow in their order, without its muxes.
+/// outside spare rows, routing blocks left out; the modules of the BLC graph follow in their order, without its muxes.
 ///
 /// Names, sizes and directions are borrowed from the API object that made the floorplan, and can be asked for only
 /// while that is alive. An index out of range throws std::out_of_range.
