@@ -111,13 +111,25 @@ private:
 
 }  // namespace
 
-void vek_generate_crf_edges(VEK_GENERATION& generation) {
+namespace {
+
+/// The edges through the muxes, and those that the mux nodes found.
+void add_mux_edges(VEK_GENERATION& generation) {
     const VEK_BUILD& build = generation.build;
     VEK_CRF_EDGE_GENERATOR generator(generation);
     trn_walk(build.rtl_graph, generator, trn_create_traverse_base(&generator, build.instance_tree, false));
+    generation.add_untraced_edges(generation.cached_crf_edges);
+    if (generation.translate == nullptr) return;
     for (const auto& [key, edges] : generator.get_cache().get_database_edges()) {
         const VEK_CACHE_FEDGES fedges(edges, key, generation.hybrid_nodes.get_hierarchy(),
                                       *generation.translate->get_hierarchy());
         generation.translate->add_module_edges(key, fedges);
     }
+}
+
+}  // namespace
+
+void vek_generate_crf_edges(VEK_GENERATION& generation) {
+    add_mux_edges(generation);
+    vek_generate_inserted_edges(generation);
 }

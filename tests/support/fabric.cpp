@@ -122,11 +122,20 @@ VEK::NODE_ID ROUTED::add_node(const GRAPH::NODE& node) {
 }
 
 void ROUTED::begin_edges(GRAPH::EDGE_KIND kind) {
+    if (kind == GRAPH::CRF && m_translate != nullptr) m_edge_cache_at_crf = written_edge_cache();
     m_edges = kind == GRAPH::CRF ? &crf : kind == GRAPH::FCD ? &fcd : kind == GRAPH::BLC ? &blc : &virtual_edges;
 }
 
 void ROUTED::add_edge(const GRAPH::EDGE& edge) {
+    if (m_edges == &crf && !edge.is_traced() && m_translate != nullptr)
+        edge_cache_grown_at_untraced_crf.push_back(written_edge_cache() != m_edge_cache_at_crf);
     m_edges->push_back(m_names.at(edge.get_from()) + (edge.is_traced() ? " -> " : " => ") + m_names.at(edge.get_to()));
+}
+
+std::string ROUTED::written_edge_cache() const {
+    std::ostringstream out;
+    m_translate->get_edgemap()->write(out, UTIL::ISERIALIZABLE::PB_BIN);
+    return out.str();
 }
 
 std::string ROUTED::split(const std::string& from, const std::string& to) const {

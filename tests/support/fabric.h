@@ -70,6 +70,8 @@ public:
     std::map<std::string, std::string> details;
     /// What the generation printed.
     std::string output;
+    /// With a database: whether its edge cache had changed since the CRF edges began, at each untraced CRF edge.
+    std::vector<bool> edge_cache_grown_at_untraced_crf;
 
 private:
     VEK::ITRANSLATE_BUILDER* m_translate;
@@ -77,7 +79,10 @@ private:
     std::map<VEK::NODE_ID, std::string> m_names;
     // Unpacked, because the database learns the type of a block only after its first node.
     std::map<std::string, UTIL::BASE_GID_CONVERTER> m_gids;
+    std::string written_edge_cache() const;
+
     TEXTS* m_edges = nullptr;
+    std::string m_edge_cache_at_crf;
 };
 
 }  // namespace TESTING

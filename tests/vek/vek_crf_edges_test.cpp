@@ -240,6 +240,22 @@ TEST(CrfEdges, ComeAsReplayedOnEnteringATileThenAsTracedAndKeepTheirRepeats) {
     EXPECT_EQ(ROUTED(fabric, ROUTED::UNCACHED).crf, followed_by(into("/t0", walk_order), into("/t1", walk_order)));
 }
 
+TEST(CrfEdges, ComeWithThoseThatTheMuxNodesFoundBeforeTheDatabaseHasAnyOfThem) {
+    FABRIC fabric;
+    fabric.rtl.module("tile")
+        .output("out")
+        .add("a", "box", {{"out", "n"}})
+        .add("b", "box", {{"in0", "n"}, {"out", "out"}});
+    fabric.chip.add("t", "tile", {{"out", "x"}}).add("l", "logic", {{"i", "x"}}).add("load", "box", {{"in0", "x"}});
+    fabric.place({{"t"}, {"a", "b"}});
+    fabric.place({{"l", "load"}});
+
+    const ROUTED routed(fabric, ROUTED::WITH_DATABASE);
+    EXPECT_THAT(routed.crf, testing::Contains("/t/b/m:out => /l:i"));
+    EXPECT_THAT(routed.edge_cache_grown_at_untraced_crf, ElementsAre(false));
+    EXPECT_EQ(routed.split("/t/a/m:out", "/t/b/m:out"), "/t/b/m:in0");
+}
+
 TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {
     FABRIC fabric;
     fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
