@@ -5,6 +5,7 @@
 #include <absl/strings/str_format.h>
 
 #include "support/expectations.h"
+#include "support/stores.h"
 #include "util/util_hierarchy_path.h"
 #include "vek/vek_node.h"
 #include "vek/vek_translate_builder.h"
@@ -136,6 +137,10 @@ std::string ROUTED::written_edge_cache() const {
     std::ostringstream out;
     m_translate->get_edgemap()->write(out, UTIL::ISERIALIZABLE::PB_BIN);
     return out.str();
+}
+
+std::string ROUTED::database_edges() const {
+    return printed_in_mode(*m_translate->get_edgemap(), UTIL::PRINT_FULL);
 }
 
 std::string ROUTED::split(const std::string& from, const std::string& to) const {

@@ -53,6 +53,8 @@ public:
 
     /// The mux input that the database finds for an edge, as "/a/m:in0", or "none".
     std::string split(const std::string& from, const std::string& to) const;
+    /// The database's edge cache, printed whole.
+    std::string database_edges() const;
     const VEK_BUILD& get_build() const { return m_api->get_build(); }
 
     void begin_graph() override {}
