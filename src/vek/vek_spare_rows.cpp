@@ -30,6 +30,12 @@ private:
     const H2V_IPORT* m_port;
 };
 
+const H2V_IMODULE* rtl_module_at(const ZORD::IINSTANCE_TREE& tree, const UTIL::HPATH& path, const H2V_IGRAPH& graph) {
+    UTIL::MODULE_INDEX module = UTIL::MODULE_INDEX_INVALID;
+    tree.get_hierarchy().get_node(&module, path);
+    return graph.get_module(static_cast<int>(module));
+}
+
 }  // namespace
 
 const PB::ZORD_FLAT_INSTANCE* vek_flat_instance_of_top_ip(const ZORD::IINSTANCE_TREE& tree, H2V_ZORD_VIEW& zord,
@@ -60,9 +66,10 @@ VEK_SPARE_NODES::VEK_SPARE_NODES(const VEK_BUILD& build, const UTIL::IHIERARCHY&
         UTIL::MODULE_INDEX module = UTIL::MODULE_INDEX_INVALID;
         const UTIL::NODE node = hybrid_hierarchy.get_node(&module, path);
         if (node == UTIL::INVALID_NODE) continue;
-        if (which == WHICH::TOP_LEVEL_BLOCKS && !is_top_level_ip(zord.get(build.rtl_graph->get_module(module))))
+        if (which == WHICH::TOP_LEVEL_BLOCKS && !is_top_level_ip(zord.get(rtl_module_at(tree, path, *build.rtl_graph))))
             continue;
-        occurrences.push_back({node, node + UTIL::count_nodes(hybrid_hierarchy, module), entry.node()});
+        occurrences.push_back(
+            {node, node + UTIL::count_nodes(hybrid_hierarchy, module), static_cast<UTIL::NODE>(entry.node())});
     }
 
     // Two occurrences overlap only if one holds the other.
