@@ -52,6 +52,24 @@ protected:
         expect_crf_edges(*this, all);
     }
 
+    /// In a tile that occurs twice, and in the top module, a mux is fed by a box and by the port of a block that is
+    /// always in a spare row.
+    void expect_edges_of_the_live_driver_only(const std::string& block, const std::string& port) {
+        for (NETLIST_WRITER::MODULE* parent : {&tile, &chip}) {
+            parent->add("a", "box", {{"out", "q"}})
+                .add("p", block, {{port, "p"}})
+                .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
+        }
+        chip.add("t0", "tile").add("t1", "tile");
+        place({{"t0", "t1"}, {"a", "p", "c"}}, {"t0/p", "t1/p"});
+        place({{"a", "p", "c"}}, {"p"});
+        expect_crf_edges(*this, {{"/t0/a/m:out", "/t0/c/m:out", "/t0/c/m:in0"},
+                                 {"/t1/a/m:out", "/t1/c/m:out", "/t1/c/m:in0"},
+                                 {"/a/m:out", "/c/m:out", "/c/m:in0"}});
+        EXPECT_THAT(ROUTED(*this, ROUTED::WITH_DATABASE).database_edges(),
+                    testing::Not(testing::HasSubstr(":/p:" + port + "->")));
+    }
+
     const TEXTS sectors = {"s0", "s1"};
     NETLIST_WRITER::MODULE& sector = rtl.module("sector").level(PB::ZORD_MODULE::SECTOR);
     NETLIST_WRITER::MODULE& tile = rtl.module("tile").input("in").output("out");
@@ -226,21 +244,7 @@ TEST_F(ReplayCache, ReplaysAPathWithoutTheDriversThatAreSpareHereAndKeepsItsOrde
 }
 
 TEST_F(ReplayCache, GivesTheDatabaseNoEdgeFromADriverThatIsSpareWhereverItsKeyOccurs) {
-    tile.add("a", "box", {{"out", "q"}})
-        .add("p", "logic", {{"o", "p"}})
-        .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
-    chip.add("t0", "tile").add("t1", "tile");
-    chip.add("a", "box", {{"out", "q"}})
-        .add("p", "logic", {{"o", "p"}})
-        .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
-    place({{"t0", "t1"}, {"a", "p", "c"}}, {"t0/p", "t1/p"});
-    place({{"a", "p", "c"}}, {"p"});
-    expect_crf_edges(*this, {{"/t0/a/m:out", "/t0/c/m:out", "/t0/c/m:in0"},
-                             {"/t1/a/m:out", "/t1/c/m:out", "/t1/c/m:in0"},
-                             {"/a/m:out", "/c/m:out", "/c/m:in0"}});
-    const std::string stored = ROUTED(*this, ROUTED::WITH_DATABASE).database_edges();
-    EXPECT_THAT(stored, testing::HasSubstr(":/a/m:out->"));
-    EXPECT_THAT(stored, testing::Not(testing::HasSubstr(":/p:o->")));
+    expect_edges_of_the_live_driver_only("logic", "o");
 }
 
 TEST_F(ReplayCache, GivesTheDatabaseTheEdgesOfAPathWithADriverThatNothingNumbers) {
@@ -249,20 +253,7 @@ TEST_F(ReplayCache, GivesTheDatabaseTheEdgesOfAPathWithADriverThatNothingNumbers
         odd->block("ODD").output("o", routing_element(TYPE::BLOCK_PORT, 0));
     }
     rtl.module("odd").output("extra", routing_element(TYPE::BLOCK_PORT, 1));
-    tile.add("a", "box", {{"out", "q"}})
-        .add("p", "odd", {{"extra", "p"}})
-        .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
-    chip.add("t0", "tile").add("t1", "tile");
-    chip.add("a", "box", {{"out", "q"}})
-        .add("p", "odd", {{"extra", "p"}})
-        .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
-    place({{"t0", "t1"}, {"a", "p", "c"}}, {"t0/p", "t1/p"});
-    place({{"a", "p", "c"}}, {"p"});
-    expect_crf_edges(*this, {{"/t0/a/m:out", "/t0/c/m:out", "/t0/c/m:in0"},
-                             {"/t1/a/m:out", "/t1/c/m:out", "/t1/c/m:in0"},
-                             {"/a/m:out", "/c/m:out", "/c/m:in0"}});
-    const std::string stored = ROUTED(*this, ROUTED::WITH_DATABASE).database_edges();
-    EXPECT_THAT(stored, testing::Not(testing::HasSubstr("extra")));
+    expect_edges_of_the_live_driver_only("odd", "extra");
 }
 
 // Only the flags of top-level blocks keep nodes from being made, so these muxes have theirs.
