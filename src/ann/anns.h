@@ -23,8 +23,9 @@ template <class FLAVOUR, class MODULE, class INSTANCE, class PORT, class NET, cl
 class IANNS_TEMPLATE : public IANNS_BASE {
 public:
     /// Without a stream, enters the names that the records use into the set's symbol file, and leaves the records in
-    /// its external numbers until the next write with a stream, which writes them so and turns them back. False, and
-    /// nothing changed, if there are fewer records than the set's bounds say, as after a failed read.
+    /// its external numbers until the next write with a stream, which writes them so and turns them back; the symbol
+    /// file must be written in between. False, and nothing changed, if there are fewer records than the set's bounds
+    /// say, as after a failed read.
     virtual bool write(std::ostream* out, int format) = 0;
     /// A binary record is merged into the one that is there; a text record replaces it. Stops at the first failure.
     virtual bool read(UTIL::RECORD_INPUT* input, int format) = 0;
