@@ -188,4 +188,20 @@ TEST(NodeGeneratorsDeathTest, EndOnADeviceThatMakesNoSense) {
     }
 }
 
+TEST_F(NodeGenerators, CountAnElementWhoseRecordSaysNothingOfItsRouteTypeAsNormal) {
+    const auto unmarked = [](TYPE::MUXTYPE type, int index) {
+        PB::ZORD_APORT record = routing_element(type, index);
+        record.clear_is_route_type_normal();
+        return record;
+    };
+    rtl.module("ram").block("RAM").input("d", unmarked(TYPE::BLOCK_PORT, 2));
+    blc.module("RAM").block("RAM").add("bit", "BIT", {}, offset(1, 0, 3));
+    blc.module("BIT").logical("BIT").input("d", unmarked(TYPE::ATOM_INPUT, 5));
+    chip.add("r", "ram");
+    rtl.place("r", placement(10, 4));
+
+    EXPECT_THAT(ROUTED(*this).details,
+                UnorderedElementsAre(Pair("/r:d", "RAM 10,4,0 #2 -1/-1"), Pair("/r/bit:d", "BIT 11,4,3 #5 -1/-1")));
+}
+
 }  // namespace
