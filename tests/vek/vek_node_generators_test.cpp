@@ -115,11 +115,20 @@ TEST(MuxOutput, MergesOnlyWithAnElementThatIsAllItDrives) {
          {"logic", "tap"},
          {},
          {"/src:o -> /d/m:out", "/d/m:out => /l1:i"}},
+        {"an inout port", "box", {"pad"}, {}, {"/src:o -> /l0:i"}},
+        {"an inout port and a mux",
+         "box",
+         {"pad", "box"},
+         {},
+         {"/src:o -> /d/m:out", "/d/m:out -> /l1/m:out", "/l0:i -> /l1/m:out", "/d/m:out => /l0:i"}},
     };
     for (const auto& [what, driver, loads, spare, edges] : cases) {
         SCOPED_TRACE(what);
         FABRIC fabric;
         fabric.boxed_mux("merging", mux_desc(TYPE::LEIM), {"in0"}, always_merged()).path("in0", "out");
+        for (NETLIST_WRITER::MODULE* pad : {&fabric.rtl.module("pad"), &fabric.blc.module("PAD")}) {
+            pad->block("PAD").inout("i", routing_element(TYPE::BLOCK_PORT));
+        }
         fabric.chip.add("src", "logic", {{"o", "s"}}).add("d", driver, {{"in0", "s"}, {"out", "n"}});
         fabric.place({{"src", "d"}});
         for (size_t i = 0; i < loads.size(); ++i) {
