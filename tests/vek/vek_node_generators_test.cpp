@@ -150,12 +150,15 @@ TEST_F(NodeGenerators, LeadTheVirtualEdgeOfAMergedOutputToThePort) {
 }
 
 TEST_F(NodeGenerators, WarnOnceOfABlockWithoutACellAndGoOn) {
-    chip.add("lost", "logic").add("l", "logic");
+    chip.add("lost", "logic").add("rowless", "logic").add("l", "logic");
     rtl.place("lost", placement(-1, 3));
+    rtl.place("rowless", placement(3, -1));
     place({{"l"}});
     const ROUTED routed(*this);
     EXPECT_THAT(routed.nodes, ElementsAre("/l:i", "/l:o"));
-    EXPECT_EQ(routed.output, "Warning: Invalid offset found! port i module logic at /lost\n");
+    EXPECT_EQ(routed.output,
+              "Warning: Invalid offset found! port i module logic at /lost\n"
+              "Warning: Invalid offset found! port i module logic at /rowless\n");
 }
 
 TEST(NodeGeneratorsDeathTest, EndOnADeviceThatMakesNoSense) {
