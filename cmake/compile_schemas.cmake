@@ -12,10 +12,11 @@ foreach(pair IN LISTS REGISTRATION_IMPORTS)
     list(GET pair 1 import)
     string(REPLACE "." "\\." schema "${schema}")
     string(REPLACE "." "\\." import "${import}")
-    string(REGEX REPLACE "(^|\n)${schema}:[0-9]+:[0-9]+: warning: Import ${import} is unused\\.\n" "\\1" errors
-                         "${errors}")
+    # Older releases of protoc word it "but not used".
+    string(REGEX REPLACE "(^|\n)${schema}:[0-9]+:[0-9]+: warning: Import ${import} (is unused|but not used)\\.\n" "\\1"
+                         errors "${errors}")
 endforeach()
-# A message type of protoc's goes to standard error, where the build shows it.
+# A NOTICE goes to standard error, as it came from protoc.
 string(STRIP "${output}${errors}" messages)
 if(NOT messages STREQUAL "")
     message(NOTICE "${messages}")
