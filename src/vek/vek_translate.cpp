@@ -107,8 +107,9 @@ void TRANSLATE::set_partitions(const std::vector<UTIL::SYM>& module_names) {
     TRN_CHECK_NOT_NULL(m_gid_builder);
     std::vector<UTIL::MODULE_INDEX> module_indexes;
     for (const UTIL::SYM name : module_names) module_indexes.push_back(m_hierarchy->get_module_index(name));
-    m_partitions.reset(m_hierarchy->create_partitions());
-    TRN_CHECK_TEXT(m_partitions->set(module_indexes), "partitions->set_modules(module_indexes)");
+    std::unique_ptr<UTIL::IHIERARCHY::IPARTITIONS> partitions(m_hierarchy->create_partitions());
+    TRN_CHECK_TEXT(partitions->set(module_indexes), "partitions->set_modules(module_indexes)");
+    m_partitions = std::move(partitions);
     create_graph_stores();
     m_nodemap->set_dimensions(m_nx, m_ny, m_nz);
 }
