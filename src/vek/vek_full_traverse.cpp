@@ -113,12 +113,11 @@ void VEK_FULL_TRAVERSE_BASE::push(H2V_IINSTANCE* instance, bool top_ip) {
 }
 
 void VEK_FULL_TRAVERSE_BASE::pop(H2V_IINSTANCE* instance, bool top_ip) {
-    if (top_ip) {
-        m_position.set_instance(instance, get_node());
-        if (m_position.is_valid()) {
-            m_spare_row = false;
-            m_uid.clear();
-        }
+    // The instance is selected again, for its leave hook saw the last of those inside it.
+    if (top_ip || m_in_blc) m_position.set_instance(instance, get_node());
+    if (top_ip && m_position.is_valid()) {
+        m_spare_row = false;
+        m_uid.clear();
     }
     if (!m_in_blc) m_nodes.pop_back();
     m_hier_blks.pop_back();
