@@ -114,7 +114,7 @@ void VEK_FULL_TRAVERSE_BASE::push(H2V_IINSTANCE* instance, bool top_ip) {
 }
 
 void VEK_FULL_TRAVERSE_BASE::pop(H2V_IINSTANCE* instance, bool top_ip) {
-    // The instance is selected again, for its leave hook saw the last of those inside it.
+    // Selected again, so that the leave hook of the instance around it finds this one, not one further inside.
     if (top_ip || m_in_blc) m_position.set_instance(instance, get_node());
     if (top_ip && m_position.is_valid()) {
         m_spare_row = false;
