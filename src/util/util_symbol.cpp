@@ -1,6 +1,7 @@
 #include "util/util_symbol.h"
 
 #include <ostream>
+#include <string>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/strings/string_view.h>
@@ -186,7 +187,10 @@ const std::string& SYM::get_name_fast() const {
 }
 
 std::ostream& print_symbol(std::ostream& out, SYM symbol) {
-    if (util_get_print_table_id(out)) return out << '(' << symbol.get_table_id() << " : " << symbol.get_name() << ')';
+    // A table number is decimal wherever else it appears, whatever base the host has set on its stream.
+    if (util_get_print_table_id(out)) {
+        return out << '(' << std::to_string(symbol.get_table_id()) << " : " << symbol.get_name() << ')';
+    }
     return out << symbol.get_name_fast();
 }
 

@@ -13,8 +13,11 @@
 
 namespace UTIL {
 
-/// Finds every PB::SYMBOL that is set in a message, extensions included: depth first, by ascending field number.
-/// That order decides the external ids, and so the bytes of every file.
+/// Finds every symbol that is set in a message, extensions included: depth first, by ascending field number. That
+/// order decides the external ids, and so the bytes of every file. A symbol is a message of a type named SYMBOL, in
+/// whatever package. One of another type than PB::SYMBOL is visited as a PB::SYMBOL that holds its uint32 field
+/// `value`, which gets what the visit leaves; a type without such a field is visited as an unset symbol and keeps all
+/// it holds.
 class PB_WALK {
 public:
     virtual ~PB_WALK() = default;
@@ -22,6 +25,9 @@ public:
     virtual void visit_symbol(PB::SYMBOL* symbol) = 0;
 
     void walk(MESSAGE* message);
+
+private:
+    void visit_other_symbol(MESSAGE* message);
 };
 
 /// For debugging: prints the value of each symbol on standard output.

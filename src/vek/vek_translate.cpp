@@ -132,8 +132,9 @@ void TRANSLATE::set_partitions(const std::vector<UTIL::SYM>& module_names) {
         const bool exists = module < static_cast<UTIL::MODULE_INDEX>(m_modules->get_n_modules());
         if (!exists || occurring.contains(module)) module_indexes.push_back(module);
     }
-    m_partitions.reset(m_hierarchy->create_partitions());
-    TRN_CHECK_TEXT(m_partitions->set(module_indexes), "partitions->set_modules(module_indexes)");
+    std::unique_ptr<UTIL::IHIERARCHY::IPARTITIONS> partitions(m_hierarchy->create_partitions());
+    TRN_CHECK_TEXT(partitions->set(module_indexes), "partitions->set_modules(module_indexes)");
+    m_partitions = std::move(partitions);
     create_graph_stores();
     m_nodemap->set_dimensions(m_nx, m_ny, m_nz);
 }

@@ -115,11 +115,12 @@ private:
     // Each may borrow from those above it.
     UTIL::SYMBOL_FILE m_symbol_file;
     std::unique_ptr<UTIL::IMODULES_BUILDER> m_modulesmap;
+    std::unique_ptr<const UTIL::IHIERARCHY::IMODULES> m_read_modules;
     std::unique_ptr<UTIL::IHIERARCHY> m_read_hierarchy;
     std::unique_ptr<UTIL::IMUX_DESCRIPTIONS_BUILDER> m_mux_descriptions;
     std::unique_ptr<UTIL::ITLBLOCKS_BUILDER> m_tlblocks;
     std::unique_ptr<UTIL::IPORTMAPS_BUILDER> m_portmaps;
-    std::unique_ptr<UTIL::IHIERARCHY::IPARTITIONS> m_partitions;
+    std::unique_ptr<const UTIL::IHIERARCHY::IPARTITIONS> m_partitions;
     std::unique_ptr<UTIL::IGID_BUILDER> m_gid_builder;
     std::unique_ptr<UTIL::IALIASES_BUILDER> m_aliases;
     std::unique_ptr<UTIL::INODEMAP_BUILDER> m_nodemap;

@@ -123,7 +123,8 @@ bool TRANSLATE::read_section(SECTION section, UTIL::RECORD_INPUT* input, int for
 bool TRANSLATE::read_modules(UTIL::RECORD_INPUT* input, int format) {
     create_modulesmap();
     if (!m_modulesmap->read_pb(input, format)) return false;
-    m_modules = m_modulesmap->get_modules();
+    m_read_modules.reset(m_modulesmap->get_modules());
+    m_modules = m_read_modules.get();
     m_read_hierarchy = util_create_hierarchy(m_modules);
     m_hierarchy = m_read_hierarchy.get();
     return UTIL::count_nodes(*m_hierarchy, UTIL::TOP_MODULE) <= UTIL::MAX_SUPPORTED_NODES;
@@ -131,9 +132,8 @@ bool TRANSLATE::read_modules(UTIL::RECORD_INPUT* input, int format) {
 
 bool TRANSLATE::read_partitions(UTIL::RECORD_INPUT* input, int format) {
     const auto section = util_create_partitions_serializable(m_hierarchy, nullptr);
-    if (!section->read_pb(input, format)) return false;
-    m_partitions = section->take_partitions();
-    return m_partitions->get_error().m_ok;
+    m_partitions.reset(section->get_partitions());
+    return section->read_pb(input, format) && m_partitions->get_error().m_ok;
 }
 
 }  // namespace VEK
