@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,9 +31,12 @@ build  Makes the floorplan and the routing graph of the device whose rtl.graph, 
          --timing           prints the milliseconds of each phase
 
 split  Reads a stored translate database, then pairs of GIDs from standard input, such as
-       "H2:X0Y0Z0I0 V4:X2Y0Z0I1". Prints for each pair the mux that joins the two, and its settings:
+       "H2:X0Y0Z0I0 V4:X2Y0Z0I1", one pair to a line. Prints for each pair the mux that joins the two, and its
+       settings:
          SOURCE DESTINATION UID MUX_PATH MUX_NAME PATH_INDEX INPUT_PORT [SUBPATH=VALUE ...]
          SOURCE DESTINATION none
+       A line that is no pair of GIDs of the database gets a message on standard error instead, and makes the exit
+       code 1 once every line is answered.
 )";
 
 using ARGUMENTS = std::vector<std::string>;
@@ -105,21 +110,39 @@ void build(const BUILD_OPTIONS& options) {
     print_summary(std::cout, *floorplan, counts);
 }
 
-void split(const ARGUMENTS& arguments) {
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+/// Answers every line, and false if it refused one of them.
+bool split(const ARGUMENTS& arguments) {
     if (arguments.size() != 1 || is_option(arguments[0])) throw usage_error("split takes one file");
     std::ifstream file = open_file(arguments[0]);
     const std::unique_ptr<VEK::ITRANSLATE> translate(vek_create_translate());
     translate->read(file, UTIL::ISERIALIZABLE::PB_BIN);
 
     EDGE_SPLITTER splitter(*translate);
-    for (std::string source, destination; std::cin >> source && std::cout;) {
-        if (!(std::cin >> destination)) throw std::invalid_argument(source + " has no destination");
-        std::cout << splitter.split(source, destination) << '\n';
+    bool all_split = true;
+    for (std::string line; std::getline(std::cin, line) && std::cout;) {
+        const std::vector<std::string> gids = words_of(line);
+        try {
+            if (gids.size() != 2) throw std::invalid_argument('"' + line + "\" is no pair of GIDs");
+            std::cout << splitter.split(gids[0], gids[1]) << '\n';
+        } catch (const std::invalid_argument& error) {
+            std::cerr << "trnvek-host: " << error.what() << '\n';
+            all_split = false;
+        }
     }
+    return all_split;
 }
 
-void run(const ARGUMENTS& arguments) {
-    if (arguments.empty()) return tour();
+/// False if a command did only part of its work, and said why on standard error.
+bool run(const ARGUMENTS& arguments) {
+    if (arguments.empty()) {
+        tour();
+        return true;
+    }
 
     const std::string& command = arguments[0];
     const ARGUMENTS rest(arguments.begin() + 1, arguments.end());
@@ -128,19 +151,20 @@ void run(const ARGUMENTS& arguments) {
     } else if (command == "build") {
         build(parse_build_options(rest));
     } else if (command == "split") {
-        split(rest);
+        return split(rest);
     } else {
         throw usage_error("unknown command " + command);
     }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        run(ARGUMENTS(argv + 1, argv + argc));
+        const bool complete = run(ARGUMENTS(argv + 1, argv + argc));
         if (!std::cout.flush()) throw std::runtime_error("cannot write to standard output");
-        return 0;
+        return complete ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "trnvek-host: " << error.what() << '\n';
         return 1;
