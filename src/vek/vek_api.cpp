@@ -4,6 +4,7 @@
 #include "h2v/h2v_graph.h"
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
+#include "vek/vek_block_ports.h"
 #include "vek/vek_floorplan_events.h"
 #include "vek/vek_floorplan_generator.h"
 #include "vek/vek_module_names.h"
@@ -18,6 +19,18 @@ void check_size(const UTIL::IHIERARCHY& hierarchy) {
         TRN_FAIL("The RTL graph has %d hierarchy nodes, but at most %d are supported", n_nodes,
                  UTIL::MAX_SUPPORTED_NODES);
     }
+}
+
+// What a stream shows before it is read: one that never opened, or a file without a byte, names itself.
+const char* stream_problem(std::istream& in) {
+    if (!in.good()) return "the stream is not open, or has failed already";
+    if (in.peek() == std::istream::traits_type::eof()) return "the stream is empty";
+    return nullptr;
+}
+
+[[noreturn]] void fail_to_read(const char* input_name, const char* problem) {
+    if (problem != nullptr) UTIL::explain_failure(absl::StrFormat("The %s cannot be read: %s", input_name, problem));
+    TRN_FAIL("Failed read of %s", input_name);
 }
 
 }  // namespace
@@ -61,17 +74,34 @@ std::unique_ptr<H2V_IGRAPH> VEK_IMPL::read_graph(std::istream& in, const char* i
     if (dynamic_cast<H2V_GRAPH*>(graph.get()) == nullptr) {
         TRN_FAIL("The service must create the %s through the built-in one, from h2v_create_tarnelo_api", input_name);
     }
-    if (!m_api.read_graph(graph.get(), in, TARNELO_API::FORMAT_PB)) TRN_FAIL("Failed read of %s", input_name);
+    const char* problem = stream_problem(in);
+    if (problem != nullptr || !m_api.read_graph(graph.get(), in, TARNELO_API::FORMAT_PB)) {
+        // The graph reader says nothing of its own.
+        fail_to_read(input_name, problem != nullptr ? problem
+                                                    : "the records end, or one does not read, before the "
+                                                      "T_TERMINATOR record");
+    }
     return graph;
 }
 
 std::unique_ptr<H2V_IANNSS> VEK_IMPL::read_annotations(H2V_IGRAPH* graph, std::istream& in, const char* input_name) {
     std::unique_ptr<H2V_IANNSS> annss(m_api.create_annotations(graph));
     if (annss == nullptr) TRN_FAIL("The service created no set for the %s", input_name);
-    if (!m_api.read_annotations(annss.get(), in, TARNELO_API::FORMAT_PB)) TRN_FAIL("Failed read of %s", input_name);
-    // A record belongs to its element by position alone. Those of the nets may be missing: a build reads none.
-    if (const auto* own_set = dynamic_cast<H2V_ANNSS*>(annss.get()); own_set != nullptr && !own_set->fits_graph()) {
-        TRN_FAIL("The %s are those of another graph: their numbers of modules, instances or ports differ", input_name);
+    const char* problem = stream_problem(in);
+    if (problem != nullptr || !m_api.read_annotations(annss.get(), in, TARNELO_API::FORMAT_PB)) {
+        // The reader of annotations has said which part failed, on standard output.
+        fail_to_read(input_name, problem);
+    }
+    // A record belongs to its element by position alone, so a set may have more than its graph, but not fewer. Those of
+    // the nets may be missing: a build reads none.
+    if (const auto* own_set = dynamic_cast<H2V_ANNSS*>(annss.get()); own_set != nullptr && !own_set->covers_graph()) {
+        const PB::ANNSS_BOUNDS records = own_set->get_annss()->get_bounds();
+        const PB::ANNSS_BOUNDS elements = own_set->get_graph_bounds();
+        TRN_FAIL(
+            "The %s are those of another graph: they have records for %d modules, %d instances and %d ports, but "
+            "the graph has %d, %d and %d",
+            input_name, records.n_modules(), records.n_instances(), records.n_ports(), elements.n_modules(),
+            elements.n_instances(), elements.n_ports());
     }
     return annss;
 }
@@ -82,6 +112,10 @@ VEK::FLOORPLAN* VEK_IMPL::create_floorplan() {
     TRN_CHECK(m_rtl_annss);
     TRN_CHECK(m_blc_graph);
     TRN_CHECK(m_blc_annss);
+    if (m_instance_tree) {
+        UTIL::explain_failure("create_floorplan was already called: a build makes one floorplan");
+        TRN_CHECK_NULL(m_instance_tree);
+    }
     m_build.rtl_graph = m_rtl_graph.get();
     m_build.rtl_annss = m_rtl_annss.get();
     m_build.blc_graph = m_blc_graph.get();
@@ -90,6 +124,7 @@ VEK::FLOORPLAN* VEK_IMPL::create_floorplan() {
     std::unique_ptr<ZORD::IINSTANCE_TREE> instance_tree(zord_create_instance_tree(m_build.rtl_graph));
     check_size(instance_tree->get_hierarchy());
     vek_check_rtl_module_names(m_build, instance_tree->get_hierarchy(), m_translate != nullptr);
+    if (m_translate) vek_check_block_ports(m_build.rtl_graph, m_rtl_annss->get_zord());
 
     UTIL::GLOBAL_GID_TYPES gid_types;
     vek_build_gid_types(m_rtl_graph->get_symbol_table(), gid_types);

@@ -1,4 +1,5 @@
 #include <regex>
+#include <sstream>
 #include <vector>
 
 #include "sample_device.h"
@@ -46,7 +47,8 @@ TEST(Api, InsistsOnTheOrderOfItsOperations) {
         {"GAgaR", "Can't create routing graph without a floorplan. Call create_floorplan first."},
     };
     for (const auto& [letters, error] : mistakes) EXPECT_INTERNAL_ERROR(call(letters, device), error) << letters;
-    EXPECT_INTERNAL_ERROR(call("GAgaFF", device, vek_create_translate()), "m_modules == NULL");
+    EXPECT_INTERNAL_ERROR(call("GAgaFF", device, vek_create_translate()),
+                          "create_floorplan was already called: a build makes one floorplan\nIE ");
 }
 
 TEST(Api, NamesTheInputThatItCannotRead) {
@@ -61,6 +63,31 @@ TEST(Api, NamesTheInputThatItCannotRead) {
         (device.*input).pop_back();
         EXPECT_INTERNAL_ERROR(call(letters, device), error);
     }
+}
+
+TEST(Api, SaysWhyAStreamDoesNotRead) {
+    const DEVICE device = make_sample_device();
+    std::istringstream failed(device.rtl_graph);
+    failed.setstate(std::ios::failbit);
+    std::istringstream empty;
+    std::istringstream cut(device.rtl_graph.substr(0, device.rtl_graph.size() - 1));
+    std::istringstream whole(device.rtl_graph);
+    std::istringstream no_annotations;
+    const std::pair<std::istream*, std::string> inputs[] = {
+        {&failed, "The RTL graph cannot be read: the stream is not open, or has failed already\nIE "},
+        {&empty, "The RTL graph cannot be read: the stream is empty\nIE "},
+        {&cut,
+         "The RTL graph cannot be read: the records end, or one does not read, before the T_TERMINATOR "
+         "record\nIE "},
+    };
+    for (const auto& [in, report] : inputs) {
+        const std::unique_ptr<VEK::API> api(vek_create(nullptr, nullptr, false));
+        EXPECT_INTERNAL_ERROR(api->read_rtl_graph(*in), report);
+    }
+    const std::unique_ptr<VEK::API> api(vek_create(nullptr, nullptr, false));
+    api->read_rtl_graph(whole);
+    EXPECT_INTERNAL_ERROR(api->read_rtl_annotation(no_annotations),
+                          "The RTL annotations cannot be read: the stream is empty\nIE ");
 }
 
 /// A host's service, which notes what it is asked and passes it on to the built-in one.

@@ -127,5 +127,14 @@ TEST(TranslateFill, DescribesEachMuxIndexByItsFirstModule) {
     EXPECT_INTERNAL_ERROR(FILLED{circuit}, "The mux_index 2147483647 of module damaged");
 }
 
+TEST(TranslateFill, RefusesAMuxWithoutAMuxIndex) {
+    CIRCUIT circuit;
+    circuit.module("only").mux(mux_desc(PB::MUX_DESCRIPTION::H)).output("o").input("a").path("a", "o");
+    circuit.module("unnumbered").mux(mux_desc(PB::MUX_DESCRIPTION::V)).output("o").input("a").path("a", "o");
+    circuit.module("unnumbered").record().clear_mux_index();
+    EXPECT_INTERNAL_ERROR(FILLED{circuit},
+                          "Mux module unnumbered has no mux_index: a PRIM_MUX must name its mux description");
+}
+
 }  // namespace
 }  // namespace TESTING
