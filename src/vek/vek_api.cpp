@@ -1,7 +1,10 @@
 #include "vek/vek_api.h"
 
+#include <iostream>
+
 #include "h2v/h2v_annss.h"
 #include "h2v/h2v_graph.h"
+#include "h2v/h2v_graph_copy.h"
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
 #include "vek/vek_block_ports.h"
@@ -45,35 +48,35 @@ VEK_IMPL::VEK_IMPL(TARNELO_API* api, std::unique_ptr<VEK::ITRANSLATE_BUILDER> tr
 void VEK_IMPL::read_rtl_graph(std::istream& in) {
     const VEK_TIMER timer(m_build.timing, "read rtl graph takes ");
     TRN_CHECK_NULL(m_rtl_graph);
-    set_rtl_graph(read_graph(in, "RTL graph"));
+    set_rtl_graph(read_graph(in, "RTL graph", m_rtl_service_graph));
 }
 
 void VEK_IMPL::read_rtl_annotation(std::istream& in) {
     const VEK_TIMER timer(m_build.timing, "read rtl annotation takes ");
     TRN_CHECK_NULL(m_rtl_annss);
     TRN_CHECK_TEXT(m_rtl_graph, "Can't read the RTL annotations without their graph. Call read_rtl_graph first.");
-    set_rtl_annss(read_annotations(m_rtl_graph.get(), in, "RTL annotations"));
+    H2V_IGRAPH* graph = m_rtl_service_graph ? m_rtl_service_graph.get() : m_rtl_graph.get();
+    set_rtl_annss(read_annotations(graph, in, "RTL annotations"));
 }
 
 void VEK_IMPL::read_blc_graph(std::istream& in) {
     const VEK_TIMER timer(m_build.timing, "read blc graph takes ");
     TRN_CHECK_NULL(m_blc_graph);
-    set_blc_graph(read_graph(in, "BLC graph"));
+    set_blc_graph(read_graph(in, "BLC graph", m_blc_service_graph));
 }
 
 void VEK_IMPL::read_blc_annotation(std::istream& in) {
     const VEK_TIMER timer(m_build.timing, "read blc annotation takes ");
     TRN_CHECK_NULL(m_blc_annss);
     TRN_CHECK_TEXT(m_blc_graph, "Can't read the BLC annotations without their graph. Call read_blc_graph first.");
-    set_blc_annss(read_annotations(m_blc_graph.get(), in, "BLC annotations"));
+    H2V_IGRAPH* graph = m_blc_service_graph ? m_blc_service_graph.get() : m_blc_graph.get();
+    set_blc_annss(read_annotations(graph, in, "BLC annotations"));
 }
 
-std::unique_ptr<H2V_IGRAPH> VEK_IMPL::read_graph(std::istream& in, const char* input_name) {
+std::unique_ptr<H2V_IGRAPH> VEK_IMPL::read_graph(std::istream& in, const char* input_name,
+                                                 std::unique_ptr<H2V_IGRAPH>& service_graph) {
     std::unique_ptr<H2V_IGRAPH> graph(m_api.create_graph(nullptr));
-    // The tracers reach behind the interfaces of the graph's elements.
-    if (dynamic_cast<H2V_GRAPH*>(graph.get()) == nullptr) {
-        TRN_FAIL("The service must create the %s through the built-in one, from h2v_create_tarnelo_api", input_name);
-    }
+    if (graph == nullptr) TRN_FAIL("The service created no %s", input_name);
     const char* problem = stream_problem(in);
     if (problem != nullptr || !m_api.read_graph(graph.get(), in, TARNELO_API::FORMAT_PB)) {
         // The graph reader says nothing of its own.
@@ -81,7 +84,16 @@ std::unique_ptr<H2V_IGRAPH> VEK_IMPL::read_graph(std::istream& in, const char* i
                                                     : "the records end, or one does not read, before the "
                                                       "T_TERMINATOR record");
     }
-    return graph;
+    // The tracers reach behind the interfaces of the graph's elements.
+    if (dynamic_cast<H2V_GRAPH*>(graph.get()) != nullptr) return graph;
+    if (&service_graph == &m_blc_service_graph) {
+        std::cout << "Warning: the BLC graph is of the service's own class, and is copied into the library's. Its "
+                     "stored edges do not pass through the interface, so the build finds no BLC edges."
+                  << std::endl;
+    }
+    std::unique_ptr<H2V_IGRAPH> copy = h2v_copy_graph(*graph);
+    service_graph = std::move(graph);
+    return copy;
 }
 
 std::unique_ptr<H2V_IANNSS> VEK_IMPL::read_annotations(H2V_IGRAPH* graph, std::istream& in, const char* input_name) {
