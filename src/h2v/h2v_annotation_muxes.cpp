@@ -89,6 +89,7 @@ void drop_incomplete_paths(PB::ZORD_MODULE& mux) {
 
 void H2V_ANNOTATION_GEN::read_mux_descriptions(std::istream& in) {
     if (m_rtl_graph == nullptr) return;
+    // Before anything is read.
     h2v_zord_of(m_rtl_annss, "m_rtl_annss");
     const std::unique_ptr<H2V_IMUX_TRANSLATOR> translator(h2v_create_mux_translator());
     TRN_CHECK_TEXT(translator->read(in, UTIL::ISERIALIZABLE::PB_TXT), "Failed read of mux.pb.txt file");
