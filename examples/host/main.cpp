@@ -25,8 +25,21 @@ constexpr const char* HELP = R"(usage: trnvek-host
 Without a command, takes a sample device down the whole road and prints a line about each step.
 
 build  Makes the floorplan and the routing graph of the device whose rtl.graph, rtl.ann, blc.graph and blc.ann are
-       in DEVICE_FOLDER, or of the sample device, and prints a summary.
-         --listing FILE     also writes every module, node and edge as text
+       in DEVICE_FOLDER, or of the sample device, and prints a summary. Nodes are numbered 0, 1, 2 as they arrive.
+         --listing FILE     also writes every module, node and edge as text, one to a line:
+           grid NX NY
+           module LOGICAL_NAME LOGICAL_IMPL WIDTH HEIGHT PHYS_WIDTH PHYS_HEIGHT       then its ports and instances
+           port NAME DIRECTION IS_ROUTE_TYPE_NORMAL
+           instance NAME LOGICAL_NAME LOGICAL_IMPL X Y INDEX PHYS_X PHYS_Y UID        - for no uid
+           node ID CATEGORY NAME X Y INDEX RE_INDEX DIRECTION LENGTH CLIPPED_LENGTH MODULE PORT LOGICAL_PORT
+                PORT_DIRECTION
+           edges KIND                                                                 CRF, FCD, BLC, then VIRTUAL
+           edge FROM TO IS_TRACED
+             CATEGORY            0 atom port, 1 block port, 2 element inside a block, 3 core routing
+             DIRECTION of a node 0 none, 1 left, 2 right, 3 up, 4 down, 5 left and right, 6 up and down
+             DIRECTION of a port 0 input, 1 output, 2 both ways
+             NAME of a node      its type in category 3, its atom's logical name in 0, its block's otherwise
+             flags               0 or 1
          --translate FILE   also fills a translate database, and stores it
          --timing           prints the milliseconds of each phase
 
@@ -35,8 +48,10 @@ split  Reads a stored translate database, then pairs of GIDs from standard input
        settings:
          SOURCE DESTINATION UID MUX_PATH MUX_NAME PATH_INDEX INPUT_PORT [SUBPATH=VALUE ...]
          SOURCE DESTINATION none
-       A line that is no pair of GIDs of the database gets a message on standard error instead, and makes the exit
-       code 1 once every line is answered.
+       A GID is TYPE:X<column>Y<row>Z<place>I<index>, and docs/formats.md tells how a build makes each part. UID
+       names the routing block that holds the mux: its uid, or else MODULE_rROW_cCOLUMN. A text that is no GID of the
+       database, and a source without a destination on its line, get a message on standard error instead, and make
+       the exit code 1 once every pair is answered.
 )";
 
 using ARGUMENTS = std::vector<std::string>;
@@ -115,7 +130,7 @@ std::vector<std::string> words_of(const std::string& line) {
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
-/// Answers every line, and false if it refused one of them.
+/// Answers every pair of every line, and false if it refused one of them.
 bool split(const ARGUMENTS& arguments) {
     if (arguments.size() != 1 || is_option(arguments[0])) throw usage_error("split takes one file");
     std::ifstream file = open_file(arguments[0]);
@@ -126,12 +141,14 @@ bool split(const ARGUMENTS& arguments) {
     bool all_split = true;
     for (std::string line; std::getline(std::cin, line) && std::cout;) {
         const std::vector<std::string> gids = words_of(line);
-        try {
-            if (gids.size() != 2) throw std::invalid_argument('"' + line + "\" is no pair of GIDs");
-            std::cout << splitter.split(gids[0], gids[1]) << '\n';
-        } catch (const std::invalid_argument& error) {
-            std::cerr << "trnvek-host: " << error.what() << '\n';
-            all_split = false;
+        for (size_t source = 0; source < gids.size(); source += 2) {
+            try {
+                if (source + 1 == gids.size()) throw std::invalid_argument(gids[source] + " has no destination");
+                std::cout << splitter.split(gids[source], gids[source + 1]) << '\n';
+            } catch (const std::invalid_argument& error) {
+                std::cerr << "trnvek-host: " << error.what() << '\n';
+                all_split = false;
+            }
         }
     }
     return all_split;

@@ -72,7 +72,8 @@ private:
 
 TEST_F(HostProgram, ShowsItsHelpAndItsTour) {
     EXPECT_EQ(run("build --help"), 0);
-    EXPECT_THAT(out, StartsWith("usage: trnvek-host"));
+    EXPECT_THAT(out, AllOf(StartsWith("usage: trnvek-host"), HasSubstr("\n           node ID CATEGORY NAME X Y INDEX"),
+                           HasSubstr(" 3 core routing\n"), HasSubstr(" 6 up and down\n")));
 
     EXPECT_EQ(run(""), 0);
     EXPECT_THAT(out, AllOf(StartsWith("floorplan: CHIP, 6 x 6 cells, 4 modules, 30 top-level blocks\n"),
@@ -110,8 +111,8 @@ TEST_F(HostProgram, SplitsEachPairInOneLine) {
     EXPECT_EQ(err, "");
 }
 
-// Whatever a line holds, it gets its answer, and the lines after it are read.
-TEST_F(HostProgram, AnswersEveryLineOfSplitsAndRefusesOnlyThoseThatAreNoPairOfGids) {
+// Whatever a pair holds, it gets its answer, and the pairs after it are read.
+TEST_F(HostProgram, AnswersEveryPairOfSplitsAndRefusesOnlyThoseThatAreNoPairOfGids) {
     ASSERT_EQ(run("build device --translate db"), 0);
     const char* no_gids[] = {
         "H2",           "H2:X0Y0",      "H2:X0Y0Z0I0I",         "H7:X0Y0Z0I0", "H2:X9Y0Z0I0",
@@ -124,12 +125,10 @@ TEST_F(HostProgram, AnswersEveryLineOfSplitsAndRefusesOnlyThoseThatAreNoPairOfGi
         input += "H2:X0Y0Z0I0 " + text + '\n';
         refusals += "trnvek-host: " + text + " is no GID of this database\n";
     }
-    for (const std::string line : {"", "H2:X0Y0Z0I0", "H2:X0Y0Z0I0 H2:X2Y0Z0I0 H2:X0Y0Z0I0"}) {
-        input += line + '\n';
-        refusals += "trnvek-host: \"" + line + "\" is no pair of GIDs\n";
-    }
-    EXPECT_EQ(run("split db", input + "H2:X0Y0Z0I0 H2:X2Y0Z0I131071"), 1);
-    EXPECT_EQ(out, "H2:X0Y0Z0I0 H2:X2Y0Z0I131071 none\n");
+    input += "\nH2:X0Y0Z0I0\nH2:X0Y0Z0I0 H2:X2Y0Z0I131071 H2:X9\n";
+    refusals += "trnvek-host: H2:X0Y0Z0I0 has no destination\ntrnvek-host: H2:X9 has no destination\n";
+    EXPECT_EQ(run("split db", input + "H2:X2Y0Z0I0 H2:X0Y0Z0I0"), 1);
+    EXPECT_EQ(out, "H2:X0Y0Z0I0 H2:X2Y0Z0I131071 none\nH2:X2Y0Z0I0 H2:X0Y0Z0I0 none\n");
     EXPECT_EQ(err, refusals);
 }
 
