@@ -14,6 +14,7 @@
 #include "harness/database.h"
 #include "harness/records.h"
 #include "harness/small_device.h"
+#include "util/util_hierarchy.h"
 
 // Input that parses, but says what cannot be.
 
@@ -171,8 +172,9 @@ const LIE LIES[] = {
     {"an enormous mux index", [](auto& d) { wire(d).set_mux_index(INT32_MAX); }, BUILDS, "The mux_index 2147483647"},
     {"an enormous wire", [](auto& d) { wire(d).mutable_mux_desc()->set_length(INT32_MAX); }, BUILDS, THROWS},
     {"a box below the grid", [](auto& d) { d.rtl.place("lo/lo/box", placement(0, -2)); },
-     "requesting at x = 0, y = -2"},
-    {"a block left of the grid", [](auto& d) { d.rtl.place("lo/lo/logic", placement(INT32_MIN, 0)); }, BUILDS, THROWS},
+     "Block /lo/lo/box at column 0, row -2 lies outside the grid"},
+    {"a block left of the grid", [](auto& d) { d.rtl.place("lo/lo/logic", placement(INT32_MIN, 0)); },
+     "Block /lo/lo/logic at column -2147483648, row 0 lies outside the grid"},
     {"a block at the last column", [](auto& d) { d.rtl.place("lo/lo/logic", placement(INT32_MAX, 0)); },
      "beyond the largest possible grid"},
     {"a block far away", [](auto& d) { d.rtl.place("lo/lo/logic", placement(INT32_MAX - 1, INT32_MAX - 1)); }, BUILDS,
@@ -208,6 +210,39 @@ TEST(Lies, AnRtlModuleThatContainsItself) {
         sector->mutable_instances(1)->set_module_index(1);
     });
     expect_outcome(build(device, TRANSLATE::WITHOUT), "modules_changed > 0");
+}
+
+/// The number of hierarchy nodes in a database that is read back; 0 if it does not read.
+UTIL::NODE count_stored_nodes(const std::string& database) {
+    const std::unique_ptr<VEK::ITRANSLATE> translate(vek_create_translate());
+    std::istringstream in(database);
+    if (!translate->read(in, BINARY)) return 0;
+    return UTIL::count_nodes(*translate->get_tlblocks()->get_hierarchy(), UTIL::TOP_MODULE);
+}
+
+TEST(Bounds, ADatabaseOfAsManyNodesAsABuildAllowsReadsBack) {
+    BUILD_RESULT small;
+    ASSERT_TRUE(build(SMALL_DEVICE().write(), TRANSLATE::WITH, &small).succeeded());
+
+    // Towers fill a block up to the limit. No walk enters it, since it lies in a spare row.
+    SMALL_DEVICE device;
+    NETLIST_WRITER::MODULE& attic = device.rtl.module("attic").block("LOGIC");
+    constexpr int TOP_LEVEL = 29;
+    add_tower(device.rtl, TOP_LEVEL);
+    UTIL::NODE missing = UTIL::MAX_SUPPORTED_NODES - count_stored_nodes(small.database) - 1;
+    for (int level = TOP_LEVEL; level >= 0; --level) {
+        const UTIL::NODE n_nodes = (UTIL::NODE{2} << level) - 1;
+        for (int copy = 0; missing >= n_nodes; missing -= n_nodes, ++copy) {
+            attic.add(absl::StrCat("tower", level, "_", copy), absl::StrCat("tower", level));
+        }
+    }
+    device.rtl.module("chip").add("attic", "attic");
+    device.rtl.place("attic", placement(0, 4, true));
+
+    BUILD_RESULT built;
+    const OUTCOME outcome = build(device.write(), TRANSLATE::WITH, &built);
+    ASSERT_TRUE(outcome.succeeded()) << outcome;
+    EXPECT_EQ(count_stored_nodes(built.database), UTIL::MAX_SUPPORTED_NODES);
 }
 
 /// Leads the net `start` through a row of pairs of `master`, each of which doubles its routes, to the net "end".
