@@ -109,13 +109,19 @@ TEST(Lies, AnnotationBoundsThatAreNotTheGraphs) {
         expect_outcome(build(device, TRANSLATE::WITHOUT), "Failed read of BLC annotations");
     }
 
-    // With a port more in one of the two files, those of all later modules get the records of their neighbours.
+    // A set may have more records than its graph has elements, as one made for a larger graph does, but not fewer.
     SMALL_DEVICE larger;
     larger.blc.module("LOGIC").input("extra");
-    for (std::string DEVICE::*file : {&DEVICE::blc_graph, &DEVICE::blc_annotations}) {
+    const std::pair<std::string DEVICE::*, const char*> files[] = {
+        {&DEVICE::blc_graph,
+         "The BLC annotations are those of another graph: they have records for 3 modules, 2 instances and 11 ports, "
+         "but the graph has 3, 2 and 12"},
+        {&DEVICE::blc_annotations, BUILDS},
+    };
+    for (const auto& [file, outcome] : files) {
         DEVICE device = SMALL_DEVICE().write();
         device.*file = larger.write().*file;
-        expect_outcome(build(device, TRANSLATE::WITHOUT), "The BLC annotations are those of another graph");
+        expect_outcome(build(device, TRANSLATE::WITHOUT), outcome);
     }
 }
 
