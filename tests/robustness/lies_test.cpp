@@ -173,7 +173,8 @@ const LIE LIES[] = {
      "too large for a GID"},
     {"an atom far away", [](auto& d) { d.blc.module("LOGIC").add("far", "LUT", {}, offset(0, INT32_MAX, 0)); },
      "Location of far is out of range"},
-    {"an atom that contains itself", [](auto& d) { d.blc.module("LUT").add("again", "LUT"); }, "modules_changed > 0"},
+    {"an atom that contains itself", [](auto& d) { d.blc.module("LUT").add("again", "LUT"); },
+     "Module LUT contains itself, by the instances /again"},
     {"too many nodes", [](auto& d) { d.rtl.module("chip").add("tower", add_tower(d.rtl, 30)); },
      "at most 2147483648 are supported"},
     {"too many with the blocks' insides", [](auto& d) { d.blc.module("LOGIC").add("tower", add_tower(d.blc, 28)); },
@@ -201,7 +202,7 @@ TEST(Lies, AnRtlModuleThatContainsItself) {
         auto* sector = graph.mutable_graph_objs(2)->mutable_module_bodies()->mutable_module_bodies(1);
         sector->mutable_instances(1)->set_module_index(1);
     });
-    expect_outcome(build(device, TRANSLATE::WITHOUT), "modules_changed > 0");
+    expect_outcome(build(device, TRANSLATE::WITHOUT), "Module sector contains itself, by the instances /hi");
 }
 
 /// Leads the net `start` through a row of pairs of `master`, each of which doubles its routes, to the net "end".
