@@ -214,18 +214,22 @@ void add_forks(NETLIST_WRITER::MODULE& parent, const std::string& start, const s
     }
 }
 
-TEST(Lies, RoutesThatMultiplyWithoutEnd) {
+TEST(Lies, RoutesThatMultiplyAreCountedUpToTheirLimit) {
+    // 16 pairs give each place beyond them 65,536 routes, the most that a trace may take; a way round gives one more.
+    constexpr int N_PAIRS = 16;
     // Nets lead through the first two, and fan lists through the last.
     for (const char* master : {"inverter", "stage", "through"}) {
         SCOPED_TRACE(master);
-        const auto forked = [&](int n_pairs) {
+        const auto forked = [&](bool with_way_round) {
             SMALL_DEVICE device;
             device.rtl.module("through").input("a").output("o").connect("o", "a");
-            add_forks(device.rtl.module("box").add("last", "wire", {{"a", "end"}}), "q", master, n_pairs);
+            NETLIST_WRITER::MODULE& box = device.rtl.module("box").add("last", "wire", {{"a", "end"}});
+            add_forks(box, "q", master, N_PAIRS);
+            if (with_way_round) box.add("round", master, {{"a", "q"}, {"o", "end"}});
             return device.write();
         };
-        expect_outcome(build(forked(60), TRANSLATE::WITHOUT), "by more than 1024 routes");
-        expect_outcome(build(forked(10), TRANSLATE::WITHOUT), BUILDS);
+        expect_outcome(build(forked(false), TRANSLATE::WITHOUT), BUILDS);
+        expect_outcome(build(forked(true), TRANSLATE::WITHOUT), "by 65537 routes, more than the 65536");
     }
 }
 
