@@ -1,12 +1,14 @@
 #include "vek/vek_node_index.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
 
-VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy) : m_hierarchy(hierarchy) {
+VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_IMODULE_MATCH* blocks)
+    : m_hierarchy(hierarchy), m_blocks(blocks) {
     const auto n_modules = static_cast<UTIL::MODULE_INDEX>(hierarchy.get_modules()->get_n_modules());
     for (UTIL::MODULE_INDEX module = 0; module < n_modules; ++module) {
         m_shapes.push_back({0, hierarchy.get_port_node(module, 0, 0), UTIL::count_nodes(hierarchy, module)});
@@ -21,6 +23,10 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
         LEVEL& child = m_levels[m_depth + 1];
         child.instance = instances[m_depth];
         child.occurrence = {};
+        child.block_entered_at = parent.block_entered_at;
+        if (child.block_entered_at == NOT_IN_A_BLOCK && is_inside_a_block(instances, m_depth)) {
+            child.block_entered_at = m_depth;
+        }
         if (parent.occurrence.node == UTIL::INVALID_NODE) continue;
 
         const UTIL::NODE node = m_hierarchy.get_instance_node(&child.module, parent.module, parent.occurrence.node,
@@ -29,6 +35,24 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
         const OCCURRENCE& shape = m_shapes[child.module];
         child.occurrence = {node, node + shape.first_port, node + shape.end};
     }
+}
+
+// The walks visit the RTL insides of a block too, and a trace may find its way there through a port that is no
+// routing element. The hierarchy numbers the block's BLC instances, so a port there would get the node of whatever has
+// the same indexes: the two graphs disagree about the block.
+bool VEK_NODE_LOCATOR::is_inside_a_block(H2V_INSTANCE_SPAN instances, size_t depth) const {
+    if (m_blocks == nullptr || depth == 0) return false;
+    const H2V_IMODULE* outer = instances[depth - 1]->get_module();
+    return instances[depth]->get_parent() == outer && m_blocks->get_match(outer) != nullptr;
+}
+
+void VEK_NODE_LOCATOR::fail_inside_a_block(H2V_INSTANCE_SPAN instances) const {
+    const size_t depth = m_levels[instances.size()].block_entered_at;
+    const H2V_IMODULE* block = instances[depth - 1]->get_module();
+    std::ostringstream path;
+    h2v_print_instances(path, instances.first(depth + 1));
+    TRN_FAIL("Block %s has insides in the RTL graph, such as %s, where those of its BLC module %s count",
+             block->get_name().str(), path.str(), m_blocks->get_match(block)->get_name().str());
 }
 
 uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
