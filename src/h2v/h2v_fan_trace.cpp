@@ -80,7 +80,8 @@ void TRN_RTL_TRACER_SIMPLE::step_out(H2V_FLOW flow, H2V_PORT* port) {
     }
 }
 
-void TRN_RTL_TRACER_SIMPLE::add_step(const H2V_FAN& fan, H2V_IINSTANCE* left, const H2V_PORT* port) {
+ABSL_ATTRIBUTE_ALWAYS_INLINE inline void TRN_RTL_TRACER_SIMPLE::add_step(const H2V_FAN& fan, H2V_IINSTANCE* left,
+                                                                         const H2V_PORT* port) {
     m_steps.push_back({&fan, 0, left});
     m_route_watch.enter(m_instances, &fan, port);
 }

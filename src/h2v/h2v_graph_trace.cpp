@@ -81,7 +81,7 @@ void TRN_RTL_TRACER::leave_by_pin(H2V_FLOW flow, H2V_IPORT_REF* portref) {
 }
 
 void TRN_RTL_TRACER::follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGRAPH_NODE* origin, H2V_IINSTANCE* left) {
-    FORK fork(flow);
+    FORK& fork = new_fork(flow);
     fork.net = net;
     fork.origin = origin;
     fork.left = left;
@@ -92,22 +92,25 @@ void TRN_RTL_TRACER::follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGR
         fork.ports = ends.ports;
         fork.pins = ends.portrefs;
     }
-    push_fork(fork);
+    m_route_watch.enter(m_instances, net, net);
+    start_fork();
 }
 
 void TRN_RTL_TRACER::cross_mux(H2V_FLOW flow, H2V_IPORT* port, const PB::ZORD_MODULE& mux) {
-    FORK fork(flow);
+    FORK& fork = new_fork(flow);
     fork.mux = port->get_parent();
     fork.paths = &mux;
     fork.entry = static_cast<int>(port->get_index());
-    push_fork(fork);
+    start_fork();
+}
+
+TRN_RTL_TRACER::FORK& TRN_RTL_TRACER::new_fork(H2V_FLOW flow) {
+    if (!m_running) m_route_watch.begin_trace();
+    return m_forks.emplace_back(flow);
 }
 
 // Called from inside a branch, it leaves the fork to the loop that is running.
-void TRN_RTL_TRACER::push_fork(FORK fork) {
-    if (!m_running) m_route_watch.begin_trace();
-    if (fork.net != nullptr) m_route_watch.enter(m_instances, fork.net, fork.net);
-    m_forks.push_back(fork);
+void TRN_RTL_TRACER::start_fork() {
     if (!m_running) run();
 }
 

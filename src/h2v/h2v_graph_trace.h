@@ -168,7 +168,8 @@ private:
     const NET_ENDS& ends_of_large_net(H2V_FLOW flow, const H2V_NET* net);
     void cross_primitive(H2V_FLOW flow, H2V_IPORT* port);
     void cross_mux(H2V_FLOW flow, H2V_IPORT* port, const PB::ZORD_MODULE& mux);
-    void push_fork(FORK fork);
+    FORK& new_fork(H2V_FLOW flow);
+    void start_fork();
     void run();
     void end_branch(FORK& fork);
     bool take_branch(size_t fork);

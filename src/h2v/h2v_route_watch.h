@@ -19,19 +19,26 @@ public:
     /// No sound device comes near it: a place takes a route for each choice of branch at each fork on the way.
     static constexpr uint32_t MAX_ROUTES = 1 << 16;
 
+    H2V_ROUTE_WATCH() : m_log(LONG_TRACE) {}
+
     void begin_trace();
     /// The trace arrives at `place` in the occurrence that `instances` lead to, and stays there until the matching
-    /// `leave`. `element` is the net or port that an internal error names.
+    /// `leave`. `element` is the net or port that an internal error names. From one place to the next, a trace enters
+    /// an instance, leaves one, or stays in the occurrence.
     void enter(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
-        if (m_long) return count_route({instances, place}, element);
-        m_route.push_back(static_cast<uint32_t>(m_log.size()));
-        m_log.push_back({place, element, static_cast<uint32_t>(m_log_instances.size())});
-        m_log_instances.insert(m_log_instances.end(), instances.begin(), instances.end());
-        if (m_log.size() == LONG_TRACE) take_over_log();
+        if (m_long || m_n_logged == LONG_TRACE || m_last == NO_STEP) return enter_slowly(instances, place, element);
+        const auto depth = static_cast<uint32_t>(instances.size());
+        H2V_IINSTANCE* innermost = depth != 0 ? instances.back() : nullptr;
+        const uint32_t change = depth + 1 - m_log[m_last].depth;
+        if (change > 2 || (change == 1 && innermost != m_log[m_last].innermost)) {
+            return enter_slowly(instances, place, element);
+        }
+        m_log[m_n_logged] = {place, m_last, depth, innermost};
+        m_last = static_cast<uint32_t>(m_n_logged++);
     }
     void leave() {
         if (!m_long) {
-            m_route.pop_back();
+            m_last = m_log[m_last].from;
         } else {
             m_on_route.erase(m_long_route.back());
             m_long_route.pop_back();
@@ -39,26 +46,33 @@ public:
     }
 
 private:
-    /// The number of steps after which a trace counts as long.
+    /// A trace counts as long once it has taken more steps than this.
     static constexpr size_t LONG_TRACE = 1024;
+    static constexpr uint32_t NO_STEP = UINT32_MAX;
 
     using PLACE = std::pair<H2V_INSTANCES, const void*>;
 
+    /// The instances of a step follow from those of the step that it came from, unless it has a copy of them.
     struct STEP {
         const void* place;
-        const H2V_IGRAPH_NODE* element;
-        /// Where its instances begin in `m_log_instances`; they end where the next step's begin.
-        uint32_t first_instance;
+        uint32_t from;
+        uint32_t depth;
+        H2V_IINSTANCE* innermost;
     };
 
+    void enter_slowly(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element);
     void take_over_log();
     void count_route(PLACE place, const H2V_IGRAPH_NODE* element);
 
     bool m_long = false;
-    // The steps of a short trace, and the indexes of those on its route.
+    // The steps of a short trace, in room that is taken once, and the last of those on its route.
     std::vector<STEP> m_log;
-    std::vector<H2V_IINSTANCE*> m_log_instances;
-    std::vector<uint32_t> m_route;
+    size_t m_n_logged = 0;
+    uint32_t m_last = NO_STEP;
+    // Where a copy begins, for each step that has one.
+    std::vector<std::pair<uint32_t, uint32_t>> m_copies;
+    std::vector<H2V_IINSTANCE*> m_copied_instances;
+    size_t m_n_copied = 0;
     // A long trace counts its routes to each place; the route holds the keys of that map.
     absl::node_hash_map<PLACE, uint32_t> m_n_routes;
     absl::flat_hash_set<const PLACE*> m_on_route;

@@ -63,7 +63,7 @@ struct VEK_GENERATION {
           rtl_zord(inputs.rtl_annss->get_zord()),
           builder(host_builder),
           translate(database),
-          hybrid_nodes(hybrid_hierarchy, inputs.match),
+          hybrid_nodes(hybrid_hierarchy, inputs.rtl_graph, inputs.match),
           rtl_nodes(inputs.instance_tree->get_hierarchy()),
           primary_ids(hybrid_hierarchy),
           secondary_ids(hybrid_hierarchy),

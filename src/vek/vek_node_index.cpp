@@ -4,11 +4,18 @@
 #include <sstream>
 #include <utility>
 
+#include "h2v/h2v_ranges.h"
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
 
-VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_IMODULE_MATCH* blocks)
-    : m_hierarchy(hierarchy), m_blocks(blocks) {
+VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_IGRAPH* graph,
+                                   const H2V_IMODULE_MATCH* blocks)
+    : VEK_NODE_LOCATOR(hierarchy) {
+    m_blocks = blocks;
+    for (const H2V_IMODULE* module : modules(graph)) m_is_block.push_back(blocks->get_match(module) != nullptr);
+}
+
+VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy) : m_hierarchy(hierarchy) {
     const auto n_modules = static_cast<UTIL::MODULE_INDEX>(hierarchy.get_modules()->get_n_modules());
     for (UTIL::MODULE_INDEX module = 0; module < n_modules; ++module) {
         m_shapes.push_back({0, hierarchy.get_port_node(module, 0, 0), UTIL::count_nodes(hierarchy, module)});
@@ -24,10 +31,11 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
         child.instance = instances[m_depth];
         child.occurrence = {};
         child.block_entered_at = parent.block_entered_at;
-        if (child.block_entered_at == NOT_IN_A_BLOCK && is_inside_a_block(instances, m_depth)) {
+        if (parent.occurrence.node == UTIL::INVALID_NODE) continue;
+        if (child.block_entered_at == NOT_IN_A_BLOCK && parent.module < m_is_block.size() &&
+            m_is_block[parent.module] && is_inside_a_block(instances, m_depth)) {
             child.block_entered_at = m_depth;
         }
-        if (parent.occurrence.node == UTIL::INVALID_NODE) continue;
 
         const UTIL::NODE node = m_hierarchy.get_instance_node(&child.module, parent.module, parent.occurrence.node,
                                                               own(instances[m_depth])->get_index());
@@ -41,7 +49,7 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
 // routing element. The hierarchy numbers the block's BLC instances, so a port there would get the node of whatever has
 // the same indexes: the two graphs disagree about the block.
 bool VEK_NODE_LOCATOR::is_inside_a_block(H2V_INSTANCE_SPAN instances, size_t depth) const {
-    if (m_blocks == nullptr || depth == 0) return false;
+    if (depth == 0) return false;
     const H2V_IMODULE* outer = instances[depth - 1]->get_module();
     return instances[depth]->get_parent() == outer && m_blocks->get_match(outer) != nullptr;
 }

@@ -14,9 +14,11 @@
 /// pays only for the steps that have changed.
 class VEK_NODE_LOCATOR {
 public:
-    /// In a hierarchy where each block has the insides of its partner in `blocks`, a port among the block's own
-    /// instances has no node; asking for one is an internal error that names the block. Borrows `blocks`, if any.
-    explicit VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_IMODULE_MATCH* blocks = nullptr);
+    explicit VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy);
+    /// A hierarchy whose first modules are those of `graph`, but each block with the insides of its partner in
+    /// `blocks`. A port among the block's own instances has no node; asking for one is an internal error that names the
+    /// block. Borrows both.
+    VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_IGRAPH* graph, const H2V_IMODULE_MATCH* blocks);
 
     const UTIL::IHIERARCHY& get_hierarchy() const { return m_hierarchy; }
 
@@ -62,7 +64,9 @@ private:
     [[noreturn]] void fail_inside_a_block(H2V_INSTANCE_SPAN instances) const;
 
     const UTIL::IHIERARCHY& m_hierarchy;
-    const H2V_IMODULE_MATCH* m_blocks;
+    const H2V_IMODULE_MATCH* m_blocks = nullptr;
+    // By module index: whether the module is a block whose insides are its partner's.
+    std::vector<uint8_t> m_is_block;
     // For each module, an occurrence at node 0.
     std::vector<OCCURRENCE> m_shapes;
     // The top module, then the first `m_depth` instances of the last chain.
