@@ -9,6 +9,7 @@
 #include <trnvek/pb/ann.pb.h>
 #include <trnvek/pb/nodemap.pb.h>
 
+#include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_stream_rw.h"
 #include "harness/build.h"
 #include "harness/database.h"
@@ -231,6 +232,21 @@ TEST(Lies, RoutesThatMultiplyAreCountedUpToTheirLimit) {
         expect_outcome(build(forked(false), TRANSLATE::WITHOUT), BUILDS);
         expect_outcome(build(forked(true), TRANSLATE::WITHOUT), "by 65537 routes, more than the 65536");
     }
+}
+
+TEST(Lies, AHierarchyAsDeepAsAllowedBuildsAndOneLevelMoreDoesNot) {
+    const auto with_tower = [](size_t depth) {
+        SMALL_DEVICE device;
+        const auto level = [](size_t i) { return absl::StrCat("level", i); };
+        // With the tower's own instance, that is `depth` instances, which the top module's count none of.
+        for (size_t i = 1; i < depth; ++i) device.rtl.module(level(i)).add("below", level(i + 1));
+        device.rtl.module(level(depth));
+        device.rtl.module("chip").add("tower", level(1));
+        return device.write();
+    };
+    expect_outcome(build(with_tower(H2V_MAX_DEPTH), TRANSLATE::WITH), BUILDS);
+    expect_outcome(build(with_tower(H2V_MAX_DEPTH + 1), TRANSLATE::WITHOUT),
+                   absl::StrCat("lies ", H2V_MAX_DEPTH, " levels deep, which is too deep"));
 }
 
 // An entry for each port of each instance would come to 10 gigabytes.
