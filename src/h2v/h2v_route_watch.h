@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
-#include <absl/container/node_hash_map.h>
 
 #include <trnvek/h2v_graph.h>
 
@@ -50,7 +50,14 @@ private:
     static constexpr size_t LONG_TRACE = 1024;
     static constexpr uint32_t NO_STEP = UINT32_MAX;
 
-    using PLACE = std::pair<H2V_INSTANCES, const void*>;
+    /// An occurrence, which a long trace numbers as it meets them, and a place in it.
+    using PLACE = std::pair<uint32_t, const void*>;
+
+    struct OCCURRENCE {
+        uint32_t outer;
+        uint32_t depth;
+        H2V_IINSTANCE* innermost;
+    };
 
     /// The instances of a step follow from those of the step that it came from, unless it has a copy of them.
     struct STEP {
@@ -62,6 +69,9 @@ private:
 
     void enter_slowly(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element);
     void take_over_log();
+    uint32_t occurrence_of(const H2V_INSTANCES& instances);
+    uint32_t occurrence_of(const H2V_INSTANCES& instances, uint32_t last);
+    uint32_t inner(uint32_t outer, H2V_IINSTANCE* instance);
     void count_route(PLACE place, const H2V_IGRAPH_NODE* element);
 
     bool m_long = false;
@@ -73,8 +83,11 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_copies;
     std::vector<H2V_IINSTANCE*> m_copied_instances;
     size_t m_n_copied = 0;
-    // A long trace counts its routes to each place; the route holds the keys of that map.
-    absl::node_hash_map<PLACE, uint32_t> m_n_routes;
-    absl::flat_hash_set<const PLACE*> m_on_route;
-    std::vector<const PLACE*> m_long_route;
+    // A long trace numbers the occurrences that it meets, the first being the top module's, and counts its routes to
+    // each place.
+    std::vector<OCCURRENCE> m_occurrences;
+    absl::flat_hash_map<std::pair<uint32_t, H2V_IINSTANCE*>, uint32_t> m_inner_occurrences;
+    absl::flat_hash_map<PLACE, uint32_t> m_n_routes;
+    absl::flat_hash_set<PLACE> m_on_route;
+    std::vector<PLACE> m_long_route;
 };
