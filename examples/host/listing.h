@@ -16,7 +16,9 @@
 ///     edges KIND
 ///     edge FROM TO IS_TRACED
 ///
-/// The NAME of a node is that of its type in the core routing, and that of its block otherwise.
+/// Numbers are those of the interfaces: a CATEGORY is a NODE::CATEGORY, a DIRECTION of a node PB::ZORD_NET::DIRECTION,
+/// that of a port H2V_IPORT::DIRECTION, and a flag 0 or 1. The NAME of a node is its type's for CORE_RE, its atom's
+/// logical name for an atom's port, and its block's logical name otherwise. docs/formats.md gives the whole list.
 
 void list_floorplan(std::ostream& out, const VEK::FLOORPLAN& floorplan);
 

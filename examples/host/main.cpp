@@ -23,8 +23,21 @@ constexpr const char* HELP = R"(usage: trnvek-host
 Without a command, takes a sample device down the whole road and prints a line about each step.
 
 build  Makes the floorplan and the routing graph of the device whose rtl.graph, rtl.ann, blc.graph and blc.ann are
-       in DEVICE_FOLDER, or of the sample device, and prints a summary.
-         --listing FILE     also writes every module, node and edge as text
+       in DEVICE_FOLDER, or of the sample device, and prints a summary. Nodes are numbered 0, 1, 2 as they arrive.
+         --listing FILE     also writes every module, node and edge as text, one to a line:
+           grid NX NY
+           module LOGICAL_NAME LOGICAL_IMPL WIDTH HEIGHT PHYS_WIDTH PHYS_HEIGHT       then its ports and instances
+           port NAME DIRECTION IS_ROUTE_TYPE_NORMAL
+           instance NAME LOGICAL_NAME LOGICAL_IMPL X Y INDEX PHYS_X PHYS_Y UID        - for no uid
+           node ID CATEGORY NAME X Y INDEX RE_INDEX DIRECTION LENGTH CLIPPED_LENGTH MODULE PORT LOGICAL_PORT
+                PORT_DIRECTION
+           edges KIND                                                                 CRF, FCD, BLC, then VIRTUAL
+           edge FROM TO IS_TRACED
+             CATEGORY            0 atom port, 1 block port, 2 element inside a block, 3 core routing
+             DIRECTION of a node 0 none, 1 left, 2 right, 3 up, 4 down, 5 left and right, 6 up and down
+             DIRECTION of a port 0 input, 1 output, 2 both ways
+             NAME of a node      its type in category 3, its atom's logical name in 0, its block's otherwise
+             flags               0 or 1
          --translate FILE   also fills a translate database, and stores it
          --timing           prints the milliseconds of each phase
 
@@ -32,6 +45,8 @@ split  Reads a stored translate database, then pairs of GIDs from standard input
        "H2:X0Y0Z0I0 V4:X2Y0Z0I1". Prints for each pair the mux that joins the two, and its settings:
          SOURCE DESTINATION UID MUX_PATH MUX_NAME PATH_INDEX INPUT_PORT [SUBPATH=VALUE ...]
          SOURCE DESTINATION none
+       A GID is TYPE:X<column>Y<row>Z<place>I<index>, and docs/formats.md tells how a build makes each part. UID
+       names the routing block that holds the mux: its uid, or else MODULE_rROW_cCOLUMN.
 )";
 
 using ARGUMENTS = std::vector<std::string>;

@@ -10,8 +10,8 @@
 
 namespace UTIL {
 
-/// The global identifier of a routing resource: its grid cell, its type and its index among the resources of that type
-/// in that cell, packed into one number. A converter of the database that made it takes it apart.
+/// The global identifier of a routing resource: its grid cell, its type and its index in that cell, packed into one
+/// number. A converter of the database that made it takes it apart. docs/formats.md tells how a build makes each.
 template <class VALUE>
 class GIDT {
 public:

@@ -79,6 +79,7 @@ public:
     virtual ~ITLINSTANCE() = default;
 
     virtual NODE get_node() const = 0;
+    /// The `uid` of its flat instance, or else its module's name, "_r", its row, "_c" and its column of `bposition`.
     virtual SYM get_uid() const = 0;
 };
 
@@ -111,6 +112,7 @@ public:
         virtual bool set_node(NODE node) = 0;
         virtual NODE get_node() const = 0;
         virtual const ITLBLOCKS* get_tlblocks() const = 0;
+        /// That of the TL instance.
         virtual SYM get_uid() const = 0;
         /// Both are null until a node is set.
         virtual const ITLATTRIBUTE* get_tlattribute() const = 0;

@@ -9,7 +9,7 @@
 namespace VEK {
 
 /// The blocks of a device and where they lie. Module 0 is the device itself, whose instances are the top-level blocks
-/// outside spare rows; the modules of the BLC graph follow in their order, without its muxes.
+/// outside spare rows, routing blocks left out; the modules of the BLC graph follow in their order, without its muxes.
 ///
 /// Names, sizes and directions are borrowed from the API object that made the floorplan, and can be asked for only
 /// while that is alive. An index out of range throws std::out_of_range.
@@ -34,10 +34,12 @@ public:
         virtual NS_SYMBOL::SYM get_name() const = 0;
         /// The module that is instantiated, which belongs to the same floorplan.
         virtual const MODULE* get_module() const = 0;
-        /// The cell of a top-level block; inside a block, the offset within the module around the instance.
+        /// The cell of a top-level block (its `bposition`, at index 0); inside a block, the instance's `wpo_x`, `wpo_y`
+        /// and `wpo_z`, the offset within the module around it.
         virtual LOCATION get_location() const = 0;
-        /// Only top-level blocks have these two.
+        /// A top-level block's `physical_position`, 0 and 0 if it has none. Inside a block, NOT_PLACED.
         virtual PHYS_LOCATION get_phys_location() const = 0;
+        /// A top-level block's `uid`, empty if it has none. Inside a block, empty.
         virtual const std::string& get_uid() const = 0;
     };
 

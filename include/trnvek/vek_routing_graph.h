@@ -34,7 +34,7 @@ public:
         virtual const H2V_IINSTANCE* get_instance() const = 0;
         /// One of H2V_IPORT::DIRECTION.
         virtual int32_t get_direction() const = 0;
-        /// Unknown for the nodes of muxes and inserted elements.
+        /// The port's `logical_name`; unknown where it has none, as on the ports of muxes and inserted elements.
         virtual NS_SYMBOL::SYM get_logical_name() const = 0;
         virtual NS_SYMBOL::SYM get_block_name() const = 0;
         virtual NS_SYMBOL::SYM get_port_name() const = 0;
@@ -53,15 +53,24 @@ public:
         virtual CATEGORY get_category() const = 0;
         /// Only for CORE_RE; an internal error otherwise.
         virtual PB::MUX_DESCRIPTION_MUXTYPE get_type() const = 0;
+        /// The `dir` of a mux's description for its node; NO_DIR for any other node.
         virtual PB::ZORD_NET_DIRECTION get_direction() const = 0;
-        /// For every category but CORE_RE, where it is an internal error.
+        /// The logical name of the block whose port it is, of the atom for an atom's port, and of the module that holds
+        /// the mux for an element inside a block. For CORE_RE an internal error.
         virtual NS_SYMBOL::SYM get_block_name() const = 0;
-        /// Tells apart the nodes of one type at one location.
+        /// Tells apart the nodes of one type at one location: a port's `re_index`. The nodes of muxes and inserted
+        /// elements are counted from 0 in their cell, those of one type together, whatever their length, in the order
+        /// in which they reach the builder.
         virtual int32_t get_re_index() const = 0;
-        /// In grid cells; the clipped length stops at the edge of the grid.
+        /// In grid cells: for the node of a mux, the `length` of its description (0 without one); NO_LENGTH for any
+        /// other node, a HIPI node too. The clipped length of a wire that runs LEFT, RIGHT, UP or DOWN counts the cells
+        /// beyond its own that it reaches before the edge of the grid, at most its length: an H2 that runs RIGHT from
+        /// the last column but one has 1. Of any other node it is the length.
         virtual int32_t get_length() const = 0;
         virtual int32_t get_clipped_length() const = 0;
-        /// For a wire, its cell with the lowest coordinates, whichever way it runs.
+        /// The cell of the block, or of the routing block that holds the mux, with the offsets of the instances
+        /// between. A wire that runs LEFT or DOWN lies where it ends, in its cell with the lowest coordinates; an LL
+        /// that runs RIGHT lies in the next column, unless it starts in the last.
         virtual LOCATION get_location() const = 0;
         virtual const UNIQUE_PORT& get_port() const = 0;
     };

@@ -226,7 +226,7 @@ void H2V_ANNOTATION_GEN::annotate_top_level_ips() {
         const PB::ZORD_MODULE& record = rtl.get(ip);
         if (!is_top_level_ip(record) || record.is_routing()) continue;
 
-        const std::string key = h2v_blc_module_name(record);
+        const std::string key = h2v_block_name(record, H2V_DASH::AS_IMPLEMENTATION);
         const H2V_IMODULE* block = h2v_find_module(m_blc_graph, key);
         if (block == nullptr) {
             TRN_FAIL("Top level IP %s(%s) is not defined by BLC. Please check zrd_to_wpo_mapping.txt file.",

@@ -33,8 +33,13 @@ inline bool is_primary_output(H2V_ZORD_VIEW& zord, const H2V_IPORT* port) {
     return !port->is_input() && zord.get(port).is_primary_port();
 }
 
-/// The name of the BLC module for an RTL block: its logical name and, unless that is "DEFAULT", its implementation.
-std::string h2v_blc_module_name(const PB::ZORD_MODULE& block);
+/// Whether a block's name takes the implementation "-" for "DEFAULT". The floorplan does; the search for a block's
+/// BLC module, and whatever must find that module by name, does not.
+enum class H2V_DASH { AS_DEFAULT, AS_IMPLEMENTATION };
+
+/// A block's name: its logical name, then "__" and its implementation, unless that is "DEFAULT" or, as `dash` says,
+/// "-".
+std::string h2v_block_name(const PB::ZORD_MODULE& block, H2V_DASH dash);
 
 /// What a coordinate holds when its instance or block has no position.
 constexpr int32_t ZORD_NO_POSITION = -1;

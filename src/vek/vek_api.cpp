@@ -102,6 +102,7 @@ VEK::FLOORPLAN* VEK_IMPL::create_floorplan() {
     VEK_FLOORPLAN_GENERATOR generator(*floorplan);
     vek_serialize_floorplan(m_build, m_translate ? m_translate->get_tlblocks_builder() : nullptr, generator);
     m_build.grid_bounds = {0, 0, floorplan->get_nx() - 1, floorplan->get_ny() - 1};
+    vek_check_block_positions(m_build);
 
     if (m_translate) {
         vek_fill_translate_placement(*m_translate, m_build.rtl_graph, m_build.rtl_annss, floorplan->get_nx(),

@@ -60,7 +60,8 @@ uint32_t vek_count_nodes(const VEK_BUILD& build) {
         const PB::ZORD_MODULE& record = build.rtl_annss->get_zord().get(module);
         const uint32_t occurrences = rtl_occurrences[module->get_index()];
         if (is_prim_mux(record) && !record.mux_desc().is_first_stage()) count += occurrences;
-        if (is_top_level_ip(record)) block_occurrences[h2v_blc_module_name(record)] = occurrences;
+        if (is_top_level_ip(record))
+            block_occurrences[h2v_block_name(record, H2V_DASH::AS_IMPLEMENTATION)] = occurrences;
     }
 
     const std::vector<uint32_t> blc_occurrences = vek_count_occurrences(build.blc_graph);

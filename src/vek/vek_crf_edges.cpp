@@ -12,8 +12,6 @@
 
 namespace {
 
-using STATE = VEK_REPLAY_CACHE::STATE;
-
 class VEK_CRF_EDGE_GENERATOR final : public VEK_EDGE_GENERATOR {
 public:
     explicit VEK_CRF_EDGE_GENERATOR(VEK_GENERATION& generation)
@@ -26,15 +24,12 @@ public:
     void enter_instance(H2V_IINSTANCE* /*instance*/) override { m_cache.enter(current_path()); }
 
     void leave_instance(H2V_IINSTANCE* instance) override {
-        const absl::Span<const STATE> states = m_cache.get_states();
-        if (std::any_of(states.begin(), states.end(), [](STATE state) { return state != STATE::REPLAYED; })) {
-            trace_mux(instance, states);
-        }
+        if (m_cache.needs_any_trace()) trace_mux(instance);
         m_cache.leave();
     }
 
 private:
-    void trace_mux(const H2V_IINSTANCE* instance, absl::Span<const STATE> states) {
+    void trace_mux(const H2V_IINSTANCE* instance) {
         const H2V_MODULE* mux = own(instance->get_module());
         const PB::ZORD_MODULE& record = m_zord->get(mux);
         if (!is_last_stage_mux(*m_zord, instance, record)) return;
@@ -42,45 +37,52 @@ private:
         const H2V_INSTANCE_SPAN instances = current_path();
         H2V_PORT* out = nullptr;
         for (int index = 0; index < record.paths_size(); ++index) {
-            if (states[index] == STATE::REPLAYED) continue;
+            if (!m_cache.needs_trace(index)) continue;
             const PB::ZORD_MODULE_PATH& path = record.paths(index);
             if (mux->get_port(path.out()) != out) {
                 out = mux->get_port(path.out());
                 m_traced.output = m_cache.get_occurrence().port_node(out);
                 m_traced.sink = representative_of(out, m_traced.output);
             }
+            if (drives_nothing()) continue;
             m_traced.path_index = index;
             m_traced.hipi = path.is_hipi_path();
-            const bool is_conclusive = trace_path(instances, mux->get_port(path.in()), out);
-            if (is_conclusive && states[index] == STATE::UNKNOWN && m_traced.output != UTIL::INVALID_NODE)
-                m_cache.add(m_traced);
+            trace_path(instances, mux->get_port(path.in()), out);
+            m_cache.add(m_traced);
         }
     }
 
-    /// Adds the edges of one path and notes them in `m_traced`. False if that is of no use to other occurrences.
-    bool trace_path(H2V_INSTANCE_SPAN instances, H2V_PORT* in, H2V_PORT* out) {
+    /// Whether the output merged with an element that made no node, being in a spare row.
+    bool drives_nothing() const {
+        return m_traced.sink != m_traced.output && !m_generation.primary_ids.contains(m_traced.sink);
+    }
+
+    /// Adds the edges of one path and notes them in `m_traced`.
+    void trace_path(H2V_INSTANCE_SPAN instances, H2V_PORT* in, H2V_PORT* out) {
         m_traced.starting_output = UTIL::INVALID_NODE;
         m_traced.sources.clear();
+        m_traced.n_unnumbered = 0;
         const VEK_EDGE_END sink = m_traced.sink == m_traced.output ? VEK_EDGE_END(instances, out) : VEK_EDGE_END();
 
         if (!in->is_input()) {
             m_traced.starting_output = m_cache.get_occurrence().port_node(in);
             m_traced.enclosing_depth = instances.size();
-            const UTIL::NODE from = m_traced.sources.emplace_back(representative_of(in, m_traced.starting_output));
+            const UTIL::NODE from = representative_of(in, m_traced.starting_output);
+            m_traced.sources.push_back({from, false});
             add_path_edge(from, from == m_traced.starting_output ? VEK_EDGE_END(instances, in) : VEK_EDGE_END(), sink);
-            return true;
+            return;
         }
 
         const VEK_DRIVERS& drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
         m_traced.enclosing_depth = drivers.enclosing_depth;
-        bool has_live_driver = false;
         for (const VEK_DRIVER& driver : drivers.list) {
-            if (driver.node != UTIL::INVALID_NODE) m_traced.sources.push_back(driver.node);
-            if (driver.is_spare) continue;
-            has_live_driver = true;
-            add_path_edge(driver.node, driver.hit, sink);
+            if (driver.node != UTIL::INVALID_NODE) {
+                m_traced.sources.push_back({driver.node, driver.is_spare});
+            } else {
+                ++m_traced.n_unnumbered;
+            }
+            if (!driver.is_spare) add_path_edge(driver.node, driver.hit, sink);
         }
-        return (has_live_driver || drivers.list.empty()) && m_traced.sources.size() == drivers.list.size();
     }
 
     UTIL::NODE representative_of(const H2V_PORT* output, UTIL::NODE node) const {
@@ -111,13 +113,25 @@ private:
 
 }  // namespace
 
-void vek_generate_crf_edges(VEK_GENERATION& generation) {
+namespace {
+
+/// The edges through the muxes, and those that the mux nodes found.
+void add_mux_edges(VEK_GENERATION& generation) {
     const VEK_BUILD& build = generation.build;
     VEK_CRF_EDGE_GENERATOR generator(generation);
     trn_walk(build.rtl_graph, generator, trn_create_traverse_base(&generator, build.instance_tree, false));
+    generation.add_untraced_edges(generation.cached_crf_edges);
+    if (generation.translate == nullptr) return;
     for (const auto& [key, edges] : generator.get_cache().get_database_edges()) {
         const VEK_CACHE_FEDGES fedges(edges, key, generation.hybrid_nodes.get_hierarchy(),
                                       *generation.translate->get_hierarchy());
         generation.translate->add_module_edges(key, fedges);
     }
+}
+
+}  // namespace
+
+void vek_generate_crf_edges(VEK_GENERATION& generation) {
+    add_mux_edges(generation);
+    vek_generate_inserted_edges(generation);
 }

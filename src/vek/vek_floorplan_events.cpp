@@ -1,7 +1,9 @@
 #include "vek/vek_floorplan_events.h"
 
 #include <algorithm>
+#include <sstream>
 
+#include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
 #include "vek/vek_top_ip_visitors.h"
@@ -48,7 +50,38 @@ void serialize_block_instances(const VEK_BUILD& build, const H2V_IMODULE* block,
     serializer.module_instances_end();
 }
 
+/// Routing blocks do not stretch the grid, and nothing stops a position from being negative.
+class VEK_GRID_CHECK final : public VEK_VISITOR_BASE {
+public:
+    explicit VEK_GRID_CHECK(const VEK_BUILD& build) : m_build(build) {}
+
+    void leave_instance(H2V_IINSTANCE* instance) override {
+        if (!is_top_level_ip(m_build.rtl_annss->get_zord().get(instance->get_module()))) return;
+        const TRN_ITRAVERSE& walk = traversal("VEK_GRID_CHECK");
+        VEK::LOCATION location;
+        m_build.position->set_instance(instance, walk.get_node());
+        if (!m_build.position->get_location(location)) return;
+        if (location.x == VEK::LOCATION::NOT_PLACED || location.y == VEK::LOCATION::NOT_PLACED) return;
+
+        const VEK_GRID_BOUNDS& grid = m_build.grid_bounds;
+        if (location.x < grid.x_min || location.x > grid.x_max || location.y < grid.y_min || location.y > grid.y_max) {
+            std::ostringstream path;
+            h2v_print_instances(path, walk.get_hier_blks());
+            TRN_FAIL("Block %s at column %d, row %d lies outside the grid of %d columns and %d rows", path.str(),
+                     location.x, location.y, grid.x_max + 1, grid.y_max + 1);
+        }
+    }
+
+private:
+    const VEK_BUILD& m_build;
+};
+
 }  // namespace
+
+void vek_check_block_positions(const VEK_BUILD& build) {
+    VEK_GRID_CHECK check(build);
+    trn_walk(build.rtl_graph, check, trn_create_traverse_top_ip(&check, build.rtl_annss, build.instance_tree, false));
+}
 
 int vek_count_block_modules(const H2V_IGRAPH* blc_graph, H2V_IANNSS* blc_annss) {
     const auto all = modules(blc_graph);

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 #include "util/util_maps.h"
 
 std::string vek_resolve_block_name(const PB::ZORD_MODULE& record) {
-    const std::string name = record.has_logical_name() ? NS_SYMBOL::SYM(record.logical_name()).str() : "UNKNOWN";
-    const std::string impl = record.has_logical_impl() ? NS_SYMBOL::SYM(record.logical_impl()).str() : "UNKNOWN";
     if (!record.has_logical_name() || !record.has_logical_impl()) {
         TRN_FAIL(
             "Block with unknown logical name or implementation, logical_name=%s, logical_impl=%s\n"
             "\tEnsure device level block AND blocks listed in floorplan (_attributes.xml or _elements.pb.txt) are "
             "listed in zrd_to_wpo_mapping.txt.",
-            name, impl);
+            record.has_logical_name() ? NS_SYMBOL::SYM(record.logical_name()).str() : "UNKNOWN",
+            record.has_logical_impl() ? NS_SYMBOL::SYM(record.logical_impl()).str() : "UNKNOWN");
     }
-    return impl == "-" || impl == "DEFAULT" ? name : name + "__" + impl;
+    return h2v_block_name(record, H2V_DASH::AS_DEFAULT);
 }
 
 void VEK_FLOORPLAN_GENERATOR::end_serialize() {

@@ -7,8 +7,8 @@
 #include "vek/vek_floorplan.h"
 #include "vek/vek_serializer.h"
 
-/// The name of a block: its logical name, with "__" and its implementation unless that is "-" or "DEFAULT".
-/// An internal error if the record lacks either.
+/// The name of a block in the floorplan, where "-" stands for "DEFAULT". An internal error if the record lacks either
+/// name.
 std::string vek_resolve_block_name(const PB::ZORD_MODULE& record);
 
 /// Fills an empty floorplan, which it borrows. An event out of order, or fewer items than were announced, is an

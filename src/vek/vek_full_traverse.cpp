@@ -26,7 +26,8 @@ VEK_BLOCK_MAP vek_map_blocks(const H2V_IGRAPH* rtl_graph, H2V_ZORD_VIEW& rtl_zor
     VEK_BLOCK_MAP blocks;
     for (const H2V_IMODULE* module : modules(rtl_graph)) {
         const PB::ZORD_MODULE& record = rtl_zord.get(module);
-        if (is_block(record)) blocks[module] = UTIL::find_or(by_name, h2v_blc_module_name(record), nullptr);
+        if (is_block(record))
+            blocks[module] = UTIL::find_or(by_name, h2v_block_name(record, H2V_DASH::AS_IMPLEMENTATION), nullptr);
     }
     return blocks;
 }

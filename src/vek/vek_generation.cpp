@@ -21,6 +21,10 @@ int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK
     return counters.m_cells[cell][type]++;
 }
 
+void VEK_GENERATION::add_untraced_edges(const EDGES& edges) const {
+    for (const auto& [from, to] : edges) builder.add_edge(EDGE_IMPL(from, to, false));
+}
+
 void VEK_GENERATION::walk_top_level_blocks(TRN_IVISITOR& visitor) const {
     trn_walk(build.rtl_graph, visitor,
              trn_create_traverse_top_ip(&visitor, build.rtl_annss, build.instance_tree, false));

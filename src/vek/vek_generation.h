@@ -79,6 +79,8 @@ struct VEK_GENERATION {
         mux_to_blc_node_map.add(mux_output, 0) = static_cast<uint32_t>(port);
     }
 
+    void add_untraced_edges(const EDGES& edges) const;
+
     /// Both leave out spare rows.
     void walk_top_level_blocks(TRN_IVISITOR& visitor) const;
     void walk_muxes(TRN_IVISITOR& visitor) const;

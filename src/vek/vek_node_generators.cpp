@@ -1,11 +1,13 @@
 #include "vek/vek_node_generators.h"
 
 #include <iostream>
+#include <optional>
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_zord.h"
 #include "util/util_gid_converter.h"
 #include "vek/vek_full_traverse.h"
+#include "vek/vek_spare_rows.h"
 #include "vek/vek_translate_builder.h"
 
 namespace {
@@ -173,9 +175,10 @@ public:
         for (H2V_PORT* output : m_outputs.of(master, is_output)) {
             const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output);
             TRN_CHECK(mux_node != UTIL::IHIERARCHY::INVALID_NODE);
-            const NODE_ID node_id = represent_output(mux, output, mux_node);
-            TRN_CHECK_TEXT(node_id != VEK::NO_NODE_ID, "node_id != 0xffffffff");
-            if (has_hipi_nodes(record)) add_hipi_node(mux, output, mux_node, node_id);
+            const std::optional<NODE_ID> node_id = represent_output(mux, output, mux_node);
+            if (!node_id) continue;
+            TRN_CHECK_TEXT(*node_id != VEK::NO_NODE_ID, "node_id != 0xffffffff");
+            if (has_hipi_nodes(record)) add_hipi_node(mux, output, mux_node, *node_id);
         }
     }
 
@@ -187,8 +190,9 @@ private:
         VEK::LOCATION cell;
     };
 
-    /// The id that stands for the output: that of a new node, or of the port that it merges into.
-    NODE_ID represent_output(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
+    /// The id that stands for the output: that of a new node, or of the port that it merges into. None if that port is
+    /// in a spare row, and so the output drives nothing.
+    std::optional<NODE_ID> represent_output(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
         switch (m_zord.get(output).merge_type()) {
             case PB::ZORD_APORT::POTENTIAL_MERGE: return merge_if_possible(mux, output, mux_node);
             case PB::ZORD_APORT::MERGE:
@@ -200,7 +204,7 @@ private:
     }
 
     // An output that drives one routing element and nothing else needs no node of its own.
-    NODE_ID merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
+    std::optional<NODE_ID> merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
         m_tracer->restart(mux.path);
         m_tracer->trace_up_output(output);
         const TRN_HITS& elements = m_tracer->get_blc_res();
@@ -213,7 +217,9 @@ private:
         if (!drives_muxes && elements.size() == 1) {
             TRN_CHECK(blc_node != UTIL::IHIERARCHY::INVALID_NODE);
             m_generation.merge(mux_node, blc_node);
-            return m_generation.primary_ids.get(blc_node);
+            const NODE_ID id = m_generation.primary_ids.get(blc_node);
+            if (id == VEK::NO_NODE_ID && vek_is_in_spare_row(m_generation.build, elements.back())) return std::nullopt;
+            return id;
         }
 
         const NODE_ID id = add_output_node(mux, output, mux_node);

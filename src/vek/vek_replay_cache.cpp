@@ -8,7 +8,9 @@
 
 VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
     : m_generation(generation),
-      m_spare_nodes(generation.build, generation.hybrid_nodes.get_hierarchy()),
+      m_spare_nodes(generation.build, generation.hybrid_nodes.get_hierarchy(), VEK_SPARE_NODES::WHICH::ANY),
+      m_spare_blocks(generation.build, generation.hybrid_nodes.get_hierarchy(),
+                     VEK_SPARE_NODES::WHICH::TOP_LEVEL_BLOCKS),
       m_modules(generation.build.rtl_graph->get_num_modules()) {
     const std::vector<uint32_t> occurrences = vek_count_occurrences(generation.build.rtl_graph);
     const std::vector<H2V_IMODULE*> top_down = vek_modules_top_down(generation.build.rtl_graph);
@@ -42,11 +44,21 @@ void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
     if (!module.hipi.paths.empty()) replay(module.hipi, true, level);
 }
 
+bool VEK_REPLAY_CACHE::needs_any_trace() const {
+    const auto first = m_states.begin() + static_cast<ptrdiff_t>(m_levels.back().first_slot);
+    return std::any_of(first, first + static_cast<ptrdiff_t>(m_levels.back().module->n_own_paths),
+                       [](STATE state) { return state != STATE::REPLAYED; });
+}
+
 void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     const UTIL::NODE base = key.occurrence.node;
     const bool has_spare_rows = m_spare_nodes.overlaps(base, key.occurrence.end);
+    const bool has_spare_blocks = has_spare_rows && m_spare_blocks.overlaps(base, key.occurrence.end);
     const VEK_NODE_INDEX& ids = m_generation.primary_ids;
-    const auto has_id = [&](uint32_t source) { return ids.contains(base + source); };
+    // A driver in a spare row makes no edge, in a trace as here.
+    const auto is_replayable = [&](uint32_t source) {
+        return ids.contains(base + source) || (has_spare_blocks && m_spare_blocks.contains(base + source));
+    };
 
     // The paths of a mux follow each other, and share all that there is to know about its output.
     UTIL::NODE output = UTIL::INVALID_NODE;
@@ -69,11 +81,12 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
             continue;
         }
 
-        const bool is_complete = to != VEK::NO_NODE_ID && std::all_of(sources.begin(), sources.end(), has_id);
+        const bool is_complete = to != VEK::NO_NODE_ID && std::all_of(sources.begin(), sources.end(), is_replayable);
         m_states[key.first_slot + path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
         if (!is_complete) continue;
         for (const uint32_t source : sources) {
-            m_generation.builder.add_edge(EDGE_IMPL(ids.get(base + source), to, true));
+            const VEK::NODE_ID from = ids.get(base + source);
+            if (from != VEK::NO_NODE_ID) m_generation.builder.add_edge(EDGE_IMPL(from, to, true));
         }
     }
 }
@@ -84,23 +97,47 @@ size_t VEK_REPLAY_CACHE::depth_around(UTIL::NODE node, size_t depth) const {
 }
 
 void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
+    if (traced.output == UTIL::INVALID_NODE) return;
+    const STATE state = state_of(static_cast<int>(traced.path_index));
+    // Its edges went to the database when it was cached.
+    if (state == STATE::INCOMPLETE) return;
+
     const bool starts_at_output = traced.starting_output != UTIL::INVALID_NODE;
     size_t depth = depth_around(traced.sink, traced.enclosing_depth);
-    if (starts_at_output) depth = depth_around(traced.sources.front(), depth);
-
+    if (starts_at_output) depth = depth_around(traced.sources.front().node, depth);
     const LEVEL& key = m_levels[depth];
+    const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
+
+    // A path whose drivers are all spare here, or some of them where nothing numbers them, may find others elsewhere.
+    const bool has_live_source = std::any_of(traced.sources.begin(), traced.sources.end(),
+                                             [](const VEK_TRACED_SOURCE& source) { return !source.is_spare; });
+    const bool is_conclusive = traced.n_unnumbered == 0 && (has_live_source || traced.sources.empty());
+    const bool is_cached = depth != 0 && key.module->repeats && is_conclusive;
+
+    // A driver in a spare row made no edge here, and is kept only for a later occurrence of the key that it may drive.
     const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
-    if (m_generation.translate != nullptr && !traced.hipi) {
-        const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
-        for (const UTIL::NODE source : traced.sources) {
-            m_database_edges[key_module].push_back({offset(source), offset(traced.sink), traced.path_index});
+    m_kept_sources.clear();
+    for (const VEK_TRACED_SOURCE& source : traced.sources) {
+        if (!source.is_spare ||
+            (is_cached && !m_spare_blocks.is_in_every(key_module, key.occurrence.node, source.node))) {
+            m_kept_sources.push_back(offset(source.node));
         }
     }
-    if (depth == 0 || !key.module->repeats) return;
+
+    if (m_generation.translate != nullptr && !traced.hipi) {
+        // Traced again in each occurrence of its key, a path would give the database its edges once more in each.
+        const bool is_retraced = !is_cached && key.module->repeats;
+        for (const uint32_t source : m_kept_sources) {
+            const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index};
+            if (!is_retraced || m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index).second)
+                m_database_edges[key_module].push_back(edge);
+        }
+    }
+    if (!is_cached) return;
 
     CACHE& cache = traced.hipi ? key.module->hipi : key.module->plain;
-    for (const UTIL::NODE source : traced.sources) cache.sources.push_back(offset(source));
+    cache.sources.insert(cache.sources.end(), m_kept_sources.begin(), m_kept_sources.end());
     cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, offset(traced.output),
                            offset(traced.sink), starts_at_output ? offset(traced.starting_output) : NO_OFFSET,
-                           static_cast<uint32_t>(traced.sources.size())});
+                           static_cast<uint32_t>(m_kept_sources.size())});
 }

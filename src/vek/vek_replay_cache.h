@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
 #include <absl/types/span.h>
 
 #include "vek/vek_generation.h"
@@ -20,6 +22,12 @@ struct VEK_CACHED_EDGE {
 /// Those of the top module run into millions.
 using VEK_CACHED_EDGES = std::deque<VEK_CACHED_EDGE>;
 
+struct VEK_TRACED_SOURCE {
+    UTIL::NODE node;
+    /// A driver in a spare row, for which no edge was made.
+    bool is_spare;
+};
+
 /// What tracing one path of one mux occurrence has found. All nodes are hybrid nodes.
 struct VEK_TRACED_PATH {
     uint32_t path_index = 0;
@@ -30,7 +38,9 @@ struct VEK_TRACED_PATH {
     /// Valid only for a path that starts at another output of the mux; its one source stands for that port.
     UTIL::NODE starting_output = UTIL::INVALID_NODE;
     /// Those in spare rows too: the same drivers need not be spare in the next occurrence.
-    std::vector<UTIL::NODE> sources;
+    std::vector<VEK_TRACED_SOURCE> sources;
+    /// Drivers in a spare row at a place that the hierarchy does not number, which are not among the sources.
+    size_t n_unnumbered = 0;
     /// How many instances of the mux's path the trace never left.
     size_t enclosing_depth = 0;
 
@@ -42,19 +52,15 @@ struct VEK_TRACED_PATH {
 /// A traced path is cached under its key: the deepest occurrence that holds the mux, the sink and everything that the
 /// trace visited. Every occurrence of the key's module has the same route at the same node offsets. Only two things
 /// depend on what lies around it, and both are checked before each replay: whether an output is merged, and what lies
-/// in a spare row. A path is replayed with all its edges or with none; whatever is not replayed is traced.
+/// in a spare row. A driver that is in a spare row here is left out; a path with any other end that has no node here is
+/// not replayed, but traced again.
 ///
-/// The cache follows a depth-first walk: call `enter` and `leave` for each instance.
+/// The cache follows a depth-first walk: call `enter` and `leave` for each instance, and at each mux `add` what tracing
+/// found for each path that `needs_trace`.
 class VEK_REPLAY_CACHE {
 public:
     /// Numbers all mux paths inside one occurrence, as nodes number its ports.
     using SLOT = uint64_t;
-
-    enum class STATE : uint8_t {
-        UNKNOWN,     ///< to be traced and added
-        INCOMPLETE,  ///< cached, but an end has no node here: to be traced, and not added again
-        REPLAYED,
-    };
 
     explicit VEK_REPLAY_CACHE(VEK_GENERATION& generation);
 
@@ -62,10 +68,10 @@ public:
     void enter(H2V_INSTANCE_SPAN instances);
     void leave() { m_levels.pop_back(); }
 
-    /// The states of the paths of the current instance; none if it is no mux.
-    absl::Span<const STATE> get_states() const {
-        return {m_states.data() + m_levels.back().first_slot, m_levels.back().module->n_own_paths};
-    }
+    /// Whether that path of the current instance, if it is a mux, has not been replayed.
+    bool needs_trace(int path_index) const { return state_of(path_index) != STATE::REPLAYED; }
+    /// Whether any path of the current instance needs a trace; false if it is no mux.
+    bool needs_any_trace() const;
 
     /// The slot of the current instance's first path, counted from the outermost instance of the walk.
     SLOT get_first_slot() const { return m_levels.back().first_slot; }
@@ -75,7 +81,8 @@ public:
 
     const VEK_NODE_LOCATOR::OCCURRENCE& get_occurrence() const { return m_levels.back().occurrence; }
 
-    /// Caches a path of the current instance.
+    /// Caches a traced path of the current instance where later occurrences can replay it, and keeps its edges for the
+    /// database.
     void add(const VEK_TRACED_PATH& traced);
 
     /// The edges of all paths but the HIPI ones, replayable or not, by key module. Kept only for a translate database.
@@ -113,15 +120,28 @@ private:
         SLOT first_slot;
     };
 
+    enum class STATE : uint8_t {
+        UNKNOWN,     ///< to be traced and added
+        INCOMPLETE,  ///< cached, but an end has no node here: to be traced, and not added again
+        REPLAYED,
+    };
+
+    STATE state_of(int path_index) const { return m_states[m_levels.back().first_slot + path_index]; }
     void replay(const CACHE& cache, bool hipi, const LEVEL& key);
     size_t depth_around(UTIL::NODE node, size_t depth) const;
 
     VEK_GENERATION& m_generation;
+    // The walk leaves out the occurrences of the first; the traces, the drivers in the second.
     VEK_SPARE_NODES m_spare_nodes;
+    VEK_SPARE_NODES m_spare_blocks;
     std::vector<MODULE> m_modules;
     // The top module, then the instances of the walk.
     std::vector<LEVEL> m_levels;
     // By slot. The top module is never replayed, so they cover only the current one of its instances.
     std::vector<STATE> m_states;
+    // Those of the path that `add` was last given, as offsets in its key.
+    std::vector<uint32_t> m_kept_sources;
     std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
+    // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
+    absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t>> m_database_retraced;
 };

@@ -14,10 +14,6 @@
 
 namespace {
 
-void add_untraced_edges(VEK::ROUTING_GRAPH::IBUILDER& builder, const VEK_GENERATION::EDGES& edges) {
-    for (const auto& [from, to] : edges) builder.add_edge(EDGE_IMPL(from, to, false));
-}
-
 class VEK_ROUTING_GRAPH_IMPL final : public VEK::ROUTING_GRAPH {
 public:
     explicit VEK_ROUTING_GRAPH_IMPL(VEK_BUILD& build)
@@ -56,8 +52,6 @@ private:
         timed("generate CRF edges takes: ", [&] {
             builder.begin_edges(CRF);
             vek_generate_crf_edges(generation);
-            add_untraced_edges(builder, generation.cached_crf_edges);
-            vek_generate_inserted_edges(generation);
         });
         timed("generate FCD edges takes: ", [&] {
             builder.begin_edges(FCD);
@@ -69,7 +63,7 @@ private:
         });
         timed("generate VIRTUAL edges takes: ", [&] {
             builder.begin_edges(VIRTUAL);
-            add_untraced_edges(builder, generation.virtual_edges);
+            generation.add_untraced_edges(generation.virtual_edges);
         });
         builder.end_edges();
         builder.end_graph();

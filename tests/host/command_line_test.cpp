@@ -72,7 +72,8 @@ private:
 
 TEST_F(HostProgram, ShowsItsHelpAndItsTour) {
     EXPECT_EQ(run("build --help"), 0);
-    EXPECT_THAT(out, StartsWith("usage: trnvek-host"));
+    EXPECT_THAT(out, AllOf(StartsWith("usage: trnvek-host"), HasSubstr("\n           node ID CATEGORY NAME X Y INDEX"),
+                           HasSubstr(" 3 core routing\n"), HasSubstr(" 6 up and down\n")));
 
     EXPECT_EQ(run(""), 0);
     EXPECT_THAT(out, AllOf(StartsWith("floorplan: CHIP, 6 x 6 cells, 4 modules, 30 top-level blocks\n"),

@@ -38,7 +38,7 @@ TEST_F(Floorplan, HoldsTheBlocksWithTheirPortsAndPlaces) {
     rtl.place("west/block", placement(6, 0));
     rtl.place("east/block", named);
     for (const std::string sector : {"west", "east"}) {
-        rtl.place(sector + "/box", placement(20, 20));
+        rtl.place(sector + "/box", placement(7, 8));
         rtl.place(sector + "/spare", placement(30, 30, true));
     }
 
@@ -71,7 +71,7 @@ module RAM BIG 1 1 0 0
 
 TEST_F(Floorplan, IsOneCellWithoutPlacedBlocks) {
     place_block("no_column", placement(-1, 7));
-    place_block("far_below", placement(INT32_MIN, INT32_MIN));
+    place_block("nowhere", placement(-1, -1));
     const BUILD build(device());
     EXPECT_EQ(build.floorplan->get_nx(), 1);
     EXPECT_EQ(build.floorplan->get_ny(), 1);

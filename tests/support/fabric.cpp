@@ -5,6 +5,7 @@
 #include <absl/strings/str_format.h>
 
 #include "support/expectations.h"
+#include "support/stores.h"
 #include "util/util_hierarchy_path.h"
 #include "vek/vek_node.h"
 #include "vek/vek_translate_builder.h"
@@ -122,11 +123,24 @@ VEK::NODE_ID ROUTED::add_node(const GRAPH::NODE& node) {
 }
 
 void ROUTED::begin_edges(GRAPH::EDGE_KIND kind) {
+    if (kind == GRAPH::CRF && m_translate != nullptr) m_edge_cache_at_crf = written_edge_cache();
     m_edges = kind == GRAPH::CRF ? &crf : kind == GRAPH::FCD ? &fcd : kind == GRAPH::BLC ? &blc : &virtual_edges;
 }
 
 void ROUTED::add_edge(const GRAPH::EDGE& edge) {
+    if (m_edges == &crf && !edge.is_traced() && m_translate != nullptr)
+        edge_cache_grown_at_untraced_crf.push_back(written_edge_cache() != m_edge_cache_at_crf);
     m_edges->push_back(m_names.at(edge.get_from()) + (edge.is_traced() ? " -> " : " => ") + m_names.at(edge.get_to()));
+}
+
+std::string ROUTED::written_edge_cache() const {
+    std::ostringstream out;
+    m_translate->get_edgemap()->write(out, UTIL::ISERIALIZABLE::PB_BIN);
+    return out.str();
+}
+
+std::string ROUTED::database_edges() const {
+    return printed_in_mode(*m_translate->get_edgemap(), UTIL::PRINT_FULL);
 }
 
 std::string ROUTED::split(const std::string& from, const std::string& to) const {

@@ -53,6 +53,8 @@ public:
 
     /// The mux input that the database finds for an edge, as "/a/m:in0", or "none".
     std::string split(const std::string& from, const std::string& to) const;
+    /// The database's edge cache, printed whole.
+    std::string database_edges() const;
     const VEK_BUILD& get_build() const { return m_api->get_build(); }
 
     void begin_graph() override {}
@@ -70,6 +72,8 @@ public:
     std::map<std::string, std::string> details;
     /// What the generation printed.
     std::string output;
+    /// With a database: whether its edge cache had changed since the CRF edges began, at each untraced CRF edge.
+    std::vector<bool> edge_cache_grown_at_untraced_crf;
 
 private:
     VEK::ITRANSLATE_BUILDER* m_translate;
@@ -77,7 +81,10 @@ private:
     std::map<VEK::NODE_ID, std::string> m_names;
     // Unpacked, because the database learns the type of a block only after its first node.
     std::map<std::string, UTIL::BASE_GID_CONVERTER> m_gids;
+    std::string written_edge_cache() const;
+
     TEXTS* m_edges = nullptr;
+    std::string m_edge_cache_at_crf;
 };
 
 }  // namespace TESTING

@@ -52,6 +52,24 @@ protected:
         expect_crf_edges(*this, all);
     }
 
+    /// In a tile that occurs twice, and in the top module, a mux is fed by a box and by the port of a block that is
+    /// always in a spare row.
+    void expect_edges_of_the_live_driver_only(const std::string& block, const std::string& port) {
+        for (NETLIST_WRITER::MODULE* parent : {&tile, &chip}) {
+            parent->add("a", "box", {{"out", "q"}})
+                .add("p", block, {{port, "p"}})
+                .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}});
+        }
+        chip.add("t0", "tile").add("t1", "tile");
+        place({{"t0", "t1"}, {"a", "p", "c"}}, {"t0/p", "t1/p"});
+        place({{"a", "p", "c"}}, {"p"});
+        expect_crf_edges(*this, {{"/t0/a/m:out", "/t0/c/m:out", "/t0/c/m:in0"},
+                                 {"/t1/a/m:out", "/t1/c/m:out", "/t1/c/m:in0"},
+                                 {"/a/m:out", "/c/m:out", "/c/m:in0"}});
+        EXPECT_THAT(ROUTED(*this, ROUTED::WITH_DATABASE).database_edges(),
+                    testing::Not(testing::HasSubstr(":/p:" + port + "->")));
+    }
+
     const TEXTS sectors = {"s0", "s1"};
     NETLIST_WRITER::MODULE& sector = rtl.module("sector").level(PB::ZORD_MODULE::SECTOR);
     NETLIST_WRITER::MODULE& tile = rtl.module("tile").input("in").output("out");
@@ -176,6 +194,68 @@ TEST_F(ReplayCache, LeavesOutASpareMuxEvenIfItsOutputMergesWithALiveElement) {
                              {"/s2/a/m:out", "/s2/tap:i", "/s2/b/m:in"}});
 }
 
+TEST_F(ReplayCache, GivesNoEdgesToAMuxWhoseOnlyLoadIsABlockInASpareRow) {
+    boxed_mux("latch", latched(mux_desc(TYPE::LEIM)), {"d", "clk"}).hipi_path("clk", "out").path("d", "out");
+    sector.add("src", "box", {{"out", "n"}})
+        .add("a", "box", {{"in0", "n"}, {"out", "x"}})
+        .add("h", "latch_box", {{"d", "n"}, {"clk", "n"}, {"out", "y"}})
+        .add("l", "logic", {{"i", "x"}})
+        .add("k", "logic", {{"i", "y"}});
+    chip.add("s2", "sector").add("s3", "sector");
+    place({{"s0", "s1", "s2", "s3"}, {"src", "a", "h", "l", "k"}}, {"s0/l", "s0/k", "s3/l", "s3/k"});
+
+    std::vector<EDGE> edges;
+    for (const std::string live : {"/s1", "/s2"}) {
+        edges.push_back({live + "/src/m:out", live + "/l:i", live + "/a/m:in0"});
+        edges.push_back({live + "/src/m:out", live + "/k:i", live + "/h/m:d"});
+        edges.push_back({live + "/src/m:out", live + "/h/m:out hipi", HIPI_PATH});
+    }
+    expect_crf_edges(*this, edges);
+    EXPECT_THAT(ROUTED(*this).virtual_edges, ElementsAre("/s1/h/m:out hipi => /s1/k:i", "/s2/h/m:out hipi => /s2/k:i"));
+}
+
+TEST_F(ReplayCache, ReplaysAPathWithoutTheDriversThatAreSpareHereAndKeepsItsOrder) {
+    tile.add("a", "box", {{"out", "q"}})
+        .add("p", "logic", {{"o", "p"}})
+        .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}})
+        .add("d", "box", {{"in0", "q"}});
+    chip.add("t0", "tile").add("t1", "tile").add("t2", "tile");
+    place({{"t0", "t1", "t2"}, {"a", "p", "c", "d"}}, {"t1/p"});
+
+    const TEXTS all_live = {"/t0/p:o -> /t0/c/m:out", "/t0/a/m:out -> /t0/c/m:out", "/t0/a/m:out -> /t0/d/m:out"};
+    const TEXTS one_spare = {"/t1/a/m:out -> /t1/c/m:out", "/t1/a/m:out -> /t1/d/m:out"};
+    const TEXTS all_live_again = {"/t2/p:o -> /t2/c/m:out", "/t2/a/m:out -> /t2/c/m:out", "/t2/a/m:out -> /t2/d/m:out"};
+    TEXTS expected = all_live;
+    expected.insert(expected.end(), one_spare.begin(), one_spare.end());
+    expected.insert(expected.end(), all_live_again.begin(), all_live_again.end());
+    for (const ROUTED::MODE mode : {ROUTED::UNCACHED, ROUTED::CACHED, ROUTED::WITH_DATABASE}) {
+        const ROUTED routed(*this, mode);
+        EXPECT_EQ(routed.crf, expected) << mode;
+        EXPECT_EQ(routed.output, "") << mode;
+    }
+    expect_crf_edges(*this, {{"/t0/p:o", "/t0/c/m:out", "/t0/c/m:in0"},
+                             {"/t0/a/m:out", "/t0/c/m:out", "/t0/c/m:in0"},
+                             {"/t0/a/m:out", "/t0/d/m:out", "/t0/d/m:in0"},
+                             {"/t1/a/m:out", "/t1/c/m:out", "/t1/c/m:in0"},
+                             {"/t1/a/m:out", "/t1/d/m:out", "/t1/d/m:in0"},
+                             {"/t2/p:o", "/t2/c/m:out", "/t2/c/m:in0"},
+                             {"/t2/a/m:out", "/t2/c/m:out", "/t2/c/m:in0"},
+                             {"/t2/a/m:out", "/t2/d/m:out", "/t2/d/m:in0"}});
+}
+
+TEST_F(ReplayCache, GivesTheDatabaseNoEdgeFromADriverThatIsSpareWhereverItsKeyOccurs) {
+    expect_edges_of_the_live_driver_only("logic", "o");
+}
+
+TEST_F(ReplayCache, GivesTheDatabaseTheEdgesOfAPathWithADriverThatNothingNumbers) {
+    // The RTL module of the block has a port that its BLC module lacks, which only a spare row can get away with.
+    for (NETLIST_WRITER::MODULE* odd : {&rtl.module("odd"), &blc.module("ODD")}) {
+        odd->block("ODD").output("o", routing_element(TYPE::BLOCK_PORT, 0));
+    }
+    rtl.module("odd").output("extra", routing_element(TYPE::BLOCK_PORT, 1));
+    expect_edges_of_the_live_driver_only("odd", "extra");
+}
+
 // Only the flags of top-level blocks keep nodes from being made, so these muxes have theirs.
 TEST_F(ReplayCache, LeavesOutTheMuxesOfAWholeSectorThatIsFlaggedSpare) {
     sector.input("in").add("b", "box", {{"in0", "in"}});
@@ -238,6 +318,22 @@ TEST(CrfEdges, ComeAsReplayedOnEnteringATileThenAsTracedAndKeepTheirRepeats) {
     const TEXTS walk_order = {"far", "h", "twice", "twice"};
     EXPECT_EQ(ROUTED(fabric).crf, followed_by(into("/t0", walk_order), into("/t1", {"twice", "twice", "h", "far"})));
     EXPECT_EQ(ROUTED(fabric, ROUTED::UNCACHED).crf, followed_by(into("/t0", walk_order), into("/t1", walk_order)));
+}
+
+TEST(CrfEdges, ComeWithThoseThatTheMuxNodesFoundBeforeTheDatabaseHasAnyOfThem) {
+    FABRIC fabric;
+    fabric.rtl.module("tile")
+        .output("out")
+        .add("a", "box", {{"out", "n"}})
+        .add("b", "box", {{"in0", "n"}, {"out", "out"}});
+    fabric.chip.add("t", "tile", {{"out", "x"}}).add("l", "logic", {{"i", "x"}}).add("load", "box", {{"in0", "x"}});
+    fabric.place({{"t"}, {"a", "b"}});
+    fabric.place({{"l", "load"}});
+
+    const ROUTED routed(fabric, ROUTED::WITH_DATABASE);
+    EXPECT_THAT(routed.crf, testing::Contains("/t/b/m:out => /l:i"));
+    EXPECT_THAT(routed.edge_cache_grown_at_untraced_crf, ElementsAre(false));
+    EXPECT_EQ(routed.split("/t/a/m:out", "/t/b/m:out"), "/t/b/m:in0");
 }
 
 TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {

@@ -1,6 +1,9 @@
 #include "vek/vek_floorplan_events.h"
 
+#include <absl/strings/str_format.h>
+
 #include "support/expectations.h"
+#include "support/fabric.h"
 #include "support/netlist.h"
 #include "vek/vek_floorplan_generator.h"
 #include "vek/vek_top_ip_visitors.h"
@@ -105,3 +108,35 @@ TEST_F(FloorplanEvents, NeedATraversalToPlaceABlock) {
 }
 
 }  // namespace
+
+TEST(BlockPositions, AreRefusedOutsideTheGridWhenTheFloorplanIsMade) {
+    struct ROW {
+        const char* instance;
+        int column;
+        int row;
+    };
+    // The fabric's grid has 40 columns and 10 rows.
+    const ROW outside[] = {{"r", 40, 0}, {"r", 0, 10}, {"r", -2, 3}, {"r", 5, -7}, {"l", -3, 0}, {"l", 2, -4}};
+    for (const ROW& row : outside) {
+        FABRIC fabric;
+        fabric.chip.add("r", "box").add("l", "logic");
+        fabric.rtl.place("r", placement(39, 9));
+        fabric.rtl.place("l", placement(0, 0));
+        fabric.rtl.place(row.instance, placement(row.column, row.row));
+        for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED, ROUTED::WITH_DATABASE}) {
+            EXPECT_INTERNAL_ERROR(ROUTED(fabric, mode), absl::StrFormat("Block /%s at column %d, row %d lies outside "
+                                                                        "the grid of 40 columns and 10 rows",
+                                                                        row.instance, row.column, row.row));
+        }
+    }
+}
+
+TEST(BlockPositions, PassOnTheEdgesOfTheGrid) {
+    FABRIC fabric;
+    fabric.chip.add("r", "box").add("l", "logic");
+    fabric.rtl.place("r", placement(39, 9));
+    fabric.rtl.place("l", placement(0, 0));
+    for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED, ROUTED::WITH_DATABASE}) {
+        EXPECT_EQ(ROUTED(fabric, mode).details.at("/r/m:out"), "H 39,9,0 #0 2/0");
+    }
+}

@@ -157,8 +157,8 @@ TEST(NodeGeneratorsDeathTest, EndOnADeviceThatMakesNoSense) {
         };
     };
     const std::pair<const char*, std::function<void(FABRIC&)>> cases[] = {
-        {"requesting at x = 0, y = 10, index = 400 where size is 40x10=400", one("box", 0, 10)},
-        {"requesting at x = 3, y = -2, index = -77 where size is 40x10=400", one("box", 3, -2)},
+        {"Block /a at column 0, row 10 lies outside the grid of 40 columns and 10 rows", one("box", 0, 10)},
+        {"Block /a at column 3, row -2 lies outside the grid of 40 columns and 10 rows", one("box", 3, -2)},
         {"cur_position.col() != -1 && cur_position.row() != -1", one("box", -1, 0)},
         {"cur_position.col() != -1 && cur_position.row() != -1", one("tap", 0, -1)},
         {"m_position", [](FABRIC& fabric) { fabric.chip.add("outside_all_blocks", "wire"); }},
