@@ -25,7 +25,8 @@ struct BLC_PORT_INFO {
 
     /// On a top-level IP block: what carries the port's bits in the RTL graph, in their order.
     std::vector<ZRD_PORT> m_zrd_ports;
-    /// That of the first bit; the others count on from it.
+    /// That of the first bit; bit i has this plus i, also when this is NO_RE_INDEX. A routing element that is given
+    /// NO_RE_INDEX is an internal error.
     int32_t m_re_index = NO_RE_INDEX;
     int32_t m_width = 1;
     /// Whether the port is a routing element, and so needs an index.

@@ -39,7 +39,8 @@ public:
 
     /// Appends the ZORD records of the modules and instances, keyed by name, to carry them to another graph.
     virtual bool write_named(PB::NAMED_ANNSS& named) = 0;
-    /// Takes over the module records. False at the first module that the graph lacks; `get_error` names it.
+    /// Takes over the module records. False at the first module that the graph lacks; `get_error` names it. A name in
+    /// a record whose symbol table is gone is an internal error.
     virtual bool read_named(const PB::NAMED_ANNSS& named) = 0;
     virtual const UTIL::ERROR& get_error() const = 0;
 };

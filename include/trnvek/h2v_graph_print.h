@@ -6,7 +6,8 @@
 #include <trnvek/h2v_graph.h>
 
 /// Dumps for debugging. They indent only on a stream that has a UTIL::IINDENT, and only that of a graph ends its last
-/// line. Bring them into scope with `using H2V::operator<<`.
+/// line. Names need `init_name_fast` of the graph's table, which reading a graph does, unless the stream asks for table
+/// ids. Bring them into scope with `using H2V::operator<<`.
 namespace H2V {
 
 /// The symbol table and every module.

@@ -1,6 +1,7 @@
 #include "ann/anns.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ann/annss.h"
 #include "util/util_error.h"
@@ -30,14 +31,20 @@ bool read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE
 }
 
 template <class RECORD>
-bool write_records(UTIL::RECORD_OUTPUT* output, int format, UTIL::SYMBOL_FILE& symbols,
-                   const std::vector<RECORD>& records) {
+bool write_external_copies(UTIL::RECORD_OUTPUT* output, int format, UTIL::SYMBOL_FILE& symbols,
+                           const std::vector<RECORD>& records) {
     RECORD outgoing;
     return std::all_of(records.begin(), records.end(), [&](const RECORD& record) {
         outgoing = record;
         symbols.message_internal_to_external(&outgoing);
-        return output == nullptr || util_write_message(outgoing, output, format);
+        return util_write_message(outgoing, output, format);
     });
+}
+
+template <class RECORD>
+bool write_as_they_are(UTIL::RECORD_OUTPUT* output, int format, const std::vector<RECORD>& records) {
+    return std::all_of(records.begin(), records.end(),
+                       [&](const RECORD& record) { return util_write_message(record, output, format); });
 }
 
 }  // namespace
@@ -51,13 +58,41 @@ ANNS_TEMPLATE<F, M, I, P, N, G>::ANNS_TEMPLATE(ANNSS* annss) : m_annss(annss) {
 }
 
 template <class F, class M, class I, class P, class N, class G>
+template <class CONVERT>
+void ANNS_TEMPLATE<F, M, I, P, N, G>::convert_records(CONVERT convert) {
+    for_each_kind(m_annss->get_bounds(), [&](auto& records, size_t /*count*/) {
+        for (auto& record : records) convert(&record);
+        return true;
+    });
+}
+
+template <class F, class M, class I, class P, class N, class G>
+bool ANNS_TEMPLATE<F, M, I, P, N, G>::has_all_records() {
+    return for_each_kind(m_annss->get_bounds(),
+                         [](const auto& records, size_t count) { return records.size() == count; });
+}
+
+template <class F, class M, class I, class P, class N, class G>
 bool ANNS_TEMPLATE<F, M, I, P, N, G>::write(std::ostream* out, int format) {
-    const auto write_all = [&](UTIL::RECORD_OUTPUT* output) {
-        return for_each_kind(m_annss->get_bounds(), [&](const auto& records, size_t count) {
-            return records.size() == count && write_records(output, format, m_annss->get_symbol_file(), records);
+    if (!has_all_records()) return false;
+    UTIL::SYMBOL_FILE& symbols = m_annss->get_symbol_file();
+    if (out == nullptr) {
+        if (!std::exchange(m_external, true)) {
+            convert_records([&](auto* record) { symbols.message_internal_to_external(record); });
+        }
+        return true;
+    }
+
+    const bool is_written = util_write_records(*out, [&](UTIL::RECORD_OUTPUT* output) {
+        return for_each_kind(m_annss->get_bounds(), [&](const auto& records, size_t /*count*/) {
+            return m_external ? write_as_they_are(output, format, records)
+                              : write_external_copies(output, format, symbols, records);
         });
-    };
-    return out != nullptr ? util_write_records(*out, write_all) : write_all(nullptr);
+    });
+    if (std::exchange(m_external, false)) {
+        convert_records([&](auto* record) { symbols.message_external_to_internal(record); });
+    }
+    return is_written;
 }
 
 template <class F, class M, class I, class P, class N, class G>
@@ -101,6 +136,11 @@ ANNS_VEK& ANNS::get_vek() {
 bool ann_read_anns(UTIL::RECORD_INPUT* input, ANNS& anns, int format) {
     if (anns.get_type() == PB::ANNS::ZORD) return anns.get_zord().read(input, format);
     return anns.get_type() == PB::ANNS::VEK && anns.get_vek().read(input, format);
+}
+
+bool ann_has_all_records(ANNS& anns) {
+    if (anns.get_type() == PB::ANNS::ZORD) return anns.get_zord().has_all_records();
+    return anns.get_type() != PB::ANNS::VEK || anns.get_vek().has_all_records();
 }
 
 bool ann_write_anns(std::ostream* out, ANNS& anns, int format) {

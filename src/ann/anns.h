@@ -22,8 +22,10 @@ public:
 template <class FLAVOUR, class MODULE, class INSTANCE, class PORT, class NET, class GRAPH>
 class IANNS_TEMPLATE : public IANNS_BASE {
 public:
-    /// Without a stream, only enters the names that the records use into the set's symbol file. The records stay as
-    /// they are. False also if there are fewer of them than the set's bounds say, as after a failed read.
+    /// Without a stream, enters the names that the records use into the set's symbol file, and leaves the records in
+    /// its external numbers until the next write with a stream, which writes them so and turns them back; the symbol
+    /// file must be written in between. False, and nothing changed, if there are fewer records than the set's bounds
+    /// say, as after a failed read.
     virtual bool write(std::ostream* out, int format) = 0;
     /// A binary record is merged into the one that is there; a text record replaces it. Stops at the first failure.
     virtual bool read(UTIL::RECORD_INPUT* input, int format) = 0;
@@ -44,6 +46,9 @@ public:
     bool write(std::ostream* out, int format) override;
     bool read(UTIL::RECORD_INPUT* input, int format) override;
 
+    /// As many of each kind as the set's bounds say.
+    bool has_all_records();
+
     MODULE& get_module(int index) override { return m_modules.at(index); }
     INSTANCE& get_instance(int index) override { return m_instances.at(index); }
     PORT& get_port(int index) override { return m_ports.at(index); }
@@ -58,12 +63,18 @@ private:
                action(m_ports, bounds.n_ports()) && action(m_nets, bounds.n_nets()) && action(m_graph, 1);
     }
 
+    /// Calls `convert(&record)` for every record.
+    template <class CONVERT>
+    void convert_records(CONVERT convert);
+
     ANNSS* m_annss;
     std::vector<MODULE> m_modules;
     std::vector<INSTANCE> m_instances;
     std::vector<PORT> m_ports;
     std::vector<NET> m_nets;
     std::vector<GRAPH> m_graph;
+    /// Whether the records hold the symbol file's numbers instead of symbols.
+    bool m_external = false;
 };
 
 using ANNS_ZORD =
@@ -101,6 +112,8 @@ private:
     std::unique_ptr<IANNS_BASE> m_store;
 };
 
+/// Whether the entry's records are complete; true for a type that has none.
+bool ann_has_all_records(ANNS& anns);
 /// The `read` and `write` of the entry's records; false for a type that has none.
 bool ann_read_anns(UTIL::RECORD_INPUT* input, ANNS& anns, int format);
 bool ann_write_anns(std::ostream* out, ANNS& anns, int format);

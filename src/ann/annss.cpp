@@ -71,6 +71,8 @@ bool ANNSS::take_header(const PB::ANNSS& header) {
 }
 
 bool ANNSS::write(std::ostream& out, int format) {
+    const auto has_all_records = [](auto& entry) { return ann_has_all_records(entry.second); };
+    if (!std::all_of(m_annotations.begin(), m_annotations.end(), has_all_records)) return false;
     if (m_annotations.empty() && m_symbols.get_internal_const() == nullptr) {
         m_symbols.set_internal(util_get_symbol_tables().add_table());
     }
@@ -83,14 +85,20 @@ bool ANNSS::write(std::ostream& out, int format) {
     m_symbols.message_internal_to_external(&header);
 
     // The symbol file goes first, but is complete only once every record is converted.
-    return write_types(nullptr, format) && m_symbols.write(out, format) && util_write_message(header, out, format) &&
-           write_types(&out, format);
+    // The first pass leaves the records in external numbers, and only the second turns them back.
+    write_types(nullptr, format);
+    if (m_symbols.write(out, format) && util_write_message(header, out, format)) return write_types(&out, format);
+    std::ostream nowhere(nullptr);
+    write_types(&nowhere, format);
+    return false;
 }
 
 bool ANNSS::write_types(std::ostream* out, int format) {
-    return std::all_of(m_annotations.begin(), m_annotations.end(), [&](auto& entry) {
-        return entry.first == PB::ANNS::UNDEFINED || ann_write_anns(out, entry.second, format);
-    });
+    bool is_written = true;
+    for (auto& [type, anns] : m_annotations) {
+        if (type != PB::ANNS::UNDEFINED) is_written = ann_write_anns(out, anns, format) && is_written;
+    }
+    return is_written;
 }
 
 bool ANNSS::equals(IANNSS& other) {

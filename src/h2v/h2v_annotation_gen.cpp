@@ -20,8 +20,7 @@ struct LOGICAL_BIT {
 };
 
 LOGICAL_BIT bit_of(const std::string& port, const BLC_PORT_INFO& info, int32_t bit) {
-    return {info.m_width == 1 ? port : h2v_bit_name(port, bit), info.m_route_normal,
-            info.m_re_index == BLC_PORT_INFO::NO_RE_INDEX ? BLC_PORT_INFO::NO_RE_INDEX : info.m_re_index + bit};
+    return {info.m_width == 1 ? port : h2v_bit_name(port, bit), info.m_route_normal, info.m_re_index + bit};
 }
 
 UTIL::SYMBOL_TABLE& symbols_of(const H2V_IMODULE* module) {

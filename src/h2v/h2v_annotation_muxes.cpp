@@ -24,8 +24,9 @@ void describe_instances(H2V_ZORD_VIEW& zord, const H2V_IMODULE* mux) {
     }
 }
 
-void append_paths(H2V_ZORD_VIEW& zord, const UTIL::SYMBOL_TABLE& symbols, const H2V_IMODULE* mux,
-                  const PB::MUX_DESCRIPTION& description) {
+/// The positions of the description's paths that lack a port, which would be read as port 0. The others are appended.
+std::vector<uint32_t> append_complete_paths(H2V_ZORD_VIEW& zord, const UTIL::SYMBOL_TABLE& symbols,
+                                            const H2V_IMODULE* mux, const PB::MUX_DESCRIPTION& description) {
     const auto mark_primary_port = [&](const char* kind, const std::string& name) {
         const H2V_IPORT* port = mux->lookup_port(symbols.lookup(name));
         if (port != nullptr) {
@@ -36,51 +37,44 @@ void append_paths(H2V_ZORD_VIEW& zord, const UTIL::SYMBOL_TABLE& symbols, const 
         }
         return port;
     };
-    // A path that lacks a port stays until the settings are in, since they know paths by their position.
-    for (const PB::MUX_DESCRIPTION_PATH& path : description.mux_paths()) {
+    std::vector<uint32_t> dropped;
+    for (int index = 0; index < description.mux_paths_size(); ++index) {
+        const PB::MUX_DESCRIPTION_PATH& path = description.mux_paths(index);
+        const H2V_IPORT* in = mark_primary_port("input", path.in());
+        const H2V_IPORT* out = mark_primary_port("output", path.out());
+        if (in == nullptr || out == nullptr) {
+            dropped.push_back(index);
+            continue;
+        }
         PB::ZORD_MODULE_PATH& added = *zord.get(mux).add_paths();
-        if (const H2V_IPORT* in = mark_primary_port("input", path.in())) added.set_in(in->get_index());
-        if (const H2V_IPORT* out = mark_primary_port("output", path.out())) added.set_out(out->get_index());
+        added.set_in(in->get_index());
+        added.set_out(out->get_index());
         added.set_is_hipi_path(path.is_hipi_path());
     }
+    return dropped;
 }
 
-void append_settings(PB::ZORD_MODULE& record, const PB::MUX_DESCRIPTION& description) {
+/// The settings of a dropped path go with it. The others name their paths and subpaths where the record has them,
+/// after those of earlier descriptions of the same module.
+void append_settings(PB::ZORD_MODULE& record, const PB::MUX_DESCRIPTION& description, uint32_t first_path,
+                     const std::vector<uint32_t>& dropped_paths) {
+    const auto first_subpath = static_cast<uint32_t>(record.subpaths_size());
     for (const PB::MUX_DESCRIPTION_SUBPATH& subpath : description.subpaths()) {
         *record.add_subpaths()->mutable_name() = subpath.name();
     }
     for (const PB::MUX_DESCRIPTION_SETTINGS& settings : description.settings()) {
+        const uint32_t path = settings.path_index();
+        const auto next_dropped = std::lower_bound(dropped_paths.begin(), dropped_paths.end(), path);
+        if (next_dropped != dropped_paths.end() && *next_dropped == path) continue;
+
+        const auto n_dropped_before = static_cast<uint32_t>(next_dropped - dropped_paths.begin());
         PB::ZORD_MODULE_SETTINGS& added = *record.add_settings();
-        added.set_path_index(settings.path_index());
+        added.set_path_index(first_path + path - n_dropped_before);
         for (const PB::MUX_DESCRIPTION_SETTING& setting : settings.setting()) {
             PB::ZORD_MODULE_SETTING& copy = *added.add_setting();
-            copy.set_subpath_index(setting.subpath_index());
+            copy.set_subpath_index(first_subpath + setting.subpath_index());
             copy.set_value(setting.value());
         }
-    }
-}
-
-/// A missing end would be read as port 0. The settings of such a path go with it; the others go on naming their paths.
-void drop_incomplete_paths(PB::ZORD_MODULE& mux) {
-    const auto is_incomplete = [](const PB::ZORD_MODULE_PATH& path) { return !path.has_in() || !path.has_out(); };
-    std::vector<uint32_t> dropped;
-    for (int index = 0; index < mux.paths_size(); ++index) {
-        if (is_incomplete(mux.paths(index))) dropped.push_back(index);
-    }
-    if (dropped.empty()) return;
-
-    auto& paths = *mux.mutable_paths();
-    paths.erase(std::remove_if(paths.begin(), paths.end(), is_incomplete), paths.end());
-
-    const auto selects_dropped_path = [&](const PB::ZORD_MODULE_SETTINGS& selection) {
-        return std::binary_search(dropped.begin(), dropped.end(), selection.path_index());
-    };
-    auto& settings = *mux.mutable_settings();
-    settings.erase(std::remove_if(settings.begin(), settings.end(), selects_dropped_path), settings.end());
-    for (PB::ZORD_MODULE_SETTINGS& selection : settings) {
-        const auto n_before =
-            std::lower_bound(dropped.begin(), dropped.end(), selection.path_index()) - dropped.begin();
-        selection.set_path_index(selection.path_index() - static_cast<uint32_t>(n_before));
     }
 }
 
@@ -117,9 +111,9 @@ void H2V_ANNOTATION_GEN::apply_mux_description(UTIL::SYMBOL_TABLE& symbols, uint
         record.mutable_mux_desc()->set_is_template(false);
         describe_instances(zord, mux);
     }
-    append_paths(zord, symbols, mux, description);
-    append_settings(record, description);
-    drop_incomplete_paths(record);
+    const auto first_path = static_cast<uint32_t>(record.paths_size());
+    const std::vector<uint32_t> dropped_paths = append_complete_paths(zord, symbols, mux, description);
+    append_settings(record, description, first_path, dropped_paths);
 }
 
 void h2v_apply_mux_descriptions(H2V_IGRAPH* graph, H2V_IANNSS* annotations, const PB::MUX_DESCRIPTIONS& document) {

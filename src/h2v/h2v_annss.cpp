@@ -1,6 +1,8 @@
 #include "h2v/h2v_annss.h"
 
 #include "h2v/h2v_ranges.h"
+#include "util/util_error.h"
+#include "util/util_symbol.h"
 
 namespace {
 
@@ -69,9 +71,14 @@ bool H2V_ANNSS::read_named_module(const PB::NAMED_MODULE& named, H2V_ZORD_VIEW& 
     const H2V_IMODULE* module = m_graph->lookup_module(name);
     if (module == nullptr) return false;
 
-    // The record's symbols belong to the table of the graph that it came from.
+    // The record's symbols belong to the table of the graph that it came from, which must still exist.
     PB::ZORD_MODULE record = named.GetExtension(PB::ZORD_NMODULE::module);
-    UTIL::convert_symbols(&record, [&](uint32_t value) { return table->add(UTIL::SYM(value).str()).get_value(); });
+    UTIL::convert_symbols(&record, [&](uint32_t value) {
+        const UTIL::SYM symbol(value);
+        const UTIL::SYMBOL_TABLE* source = util_get_symbol_tables().find_table(symbol.get_table_id());
+        TRN_CHECK_TEXT(source != nullptr, "table != NULL");
+        return table->add(source->get_name(symbol)).get_value();
+    });
     zord.get(module) = std::move(record);
     return true;
 }

@@ -30,8 +30,6 @@ void print_name_and_id(std::ostream& out, const H2V_IGRAPH_NODE& element) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const H2V_IGRAPH& graph) {
-    // Nothing has prepared the table of a graph that was never read.
-    graph.get_symbol_table()->init_name_fast();
     print_block(out, "H2V_GRAPH", [&] {
         out << "m_id = " << graph.get_id().get_value() << '\n';
         out << "m_symbol_table = " << *graph.get_symbol_table() << '\n';

@@ -1,5 +1,8 @@
 #include "h2v/h2v_graph_write.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "h2v/h2v_graph.h"
 #include "h2v/h2v_ranges.h"
 
@@ -63,6 +66,49 @@ void write_edges(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
     }
 }
 
+/// The bodies in an order in which a reader numbers their nets, instances and pins as they are: nets and instances are
+/// each numbered across the bodies, in file order. A body that has neither can go anywhere; apart from that, lower
+/// module indexes go first, so that a graph read in module order is written in module order.
+std::vector<const H2V_MODULE*> bodies_in_numbering_order(const H2V_IGRAPH* graph) {
+    std::vector<const H2V_MODULE*> by_net, by_instance, others;
+    for (H2V_IMODULE* module : modules(graph)) {
+        const H2V_MODULE* body = own(module);
+        if (!body->get_nets().empty()) by_net.push_back(body);
+        if (!body->get_instances().empty()) by_instance.push_back(body);
+        if (body->get_nets().empty() && body->get_instances().empty()) others.push_back(body);
+    }
+    const auto first_net = [](const H2V_MODULE* body) { return body->get_nets()[0].get_id().get_index(); };
+    const auto first_instance = [](const H2V_MODULE* body) { return body->get_instances()[0].get_id().get_index(); };
+    std::sort(by_net.begin(), by_net.end(), [&](auto* a, auto* b) { return first_net(a) < first_net(b); });
+    std::sort(by_instance.begin(), by_instance.end(),
+              [&](auto* a, auto* b) { return first_instance(a) < first_instance(b); });
+
+    std::vector<const H2V_MODULE*> order;
+    std::vector<bool> is_written(graph->get_num_modules());
+    size_t next_net = 0, next_instance = 0, next_other = 0;
+    const auto head = [&](const std::vector<const H2V_MODULE*>& bodies, size_t& next) -> const H2V_MODULE* {
+        while (next < bodies.size() && is_written[bodies[next]->get_index()]) ++next;
+        return next < bodies.size() ? bodies[next] : nullptr;
+    };
+    while (order.size() < graph->get_num_modules()) {
+        const H2V_MODULE* net_head = head(by_net, next_net);
+        const H2V_MODULE* instance_head = head(by_instance, next_instance);
+        const auto is_due = [&](const H2V_MODULE* body) {
+            return body != nullptr && (body->get_nets().empty() || body == net_head) &&
+                   (body->get_instances().empty() || body == instance_head);
+        };
+        const H2V_MODULE* next = nullptr;
+        for (const H2V_MODULE* candidate : {net_head, instance_head, head(others, next_other)}) {
+            if (is_due(candidate) && (next == nullptr || candidate->get_index() < next->get_index())) next = candidate;
+        }
+        // Only numbers that no file gives leave nothing due.
+        if (next == nullptr) next = net_head;
+        is_written[next->get_index()] = true;
+        order.push_back(next);
+    }
+    return order;
+}
+
 class H2V_GRAPH_WRITE final : public H2V_IGRAPH_WRITE {
 public:
     bool write(const H2V_IGRAPH* graph, H2V_RTL_ISERIALIZER* consumer) override {
@@ -75,11 +121,11 @@ public:
         consumer->module_defs_end();
 
         consumer->module_bodies_begin(n_modules);
-        for (H2V_IMODULE* module : modules(graph)) {
+        for (const H2V_MODULE* module : bodies_in_numbering_order(graph)) {
             consumer->add_module_body(module->get_index());
-            write_nets(*own(module), *consumer);
-            write_instances(*own(module), *consumer);
-            write_edges(*own(module), *consumer);
+            write_nets(*module, *consumer);
+            write_instances(*module, *consumer);
+            write_edges(*module, *consumer);
             consumer->module_body_end();
         }
         consumer->module_bodies_end();

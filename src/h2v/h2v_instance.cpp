@@ -34,8 +34,9 @@ void H2V_INSTANCE::connect(int port, uint32_t net, H2V_ID id) {
     if (port < 0) throw std::out_of_range("negative port index on an instance");
     const int n_ports = static_cast<int>(m_module->get_num_ports());
     if (port >= n_ports) {
-        TRN_FAIL("referencing index %d out of range 0 ~ %d on instance %s of module %s in module %s", port, n_ports - 1,
-                 get_name().str(), m_module->get_name().str(), m_parent->get_name().str());
+        TRN_FAIL("referencing index %d out of range 0 ~ %lu on instance %s of module %s in module %s", port,
+                 static_cast<size_t>(n_ports) - 1, get_name().str(), m_module->get_name().str(),
+                 m_parent->get_name().str());
     }
     H2V_PORT_REF* pin = add_portref(H2V_PORT_REF(id, m_parent, port, net, static_cast<int>(m_index)));
     if (auto* connected = static_cast<H2V_NET*>(pin->get_net())) connected->add_portref(pin);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -203,18 +204,30 @@ private:
 
     void search_inputs(SECOND_STAGE& mux) {
         for (const PB::ZORD_MODULE_PATH& path : mux.record.paths()) mux.inputs.try_emplace(path.in());
-        for (auto& [index, routes] : mux.inputs) routes = search(FAN_IN, mux.module()->get_port(index));
+        search_ports(FAN_IN, mux, mux.inputs);
     }
 
     void search_outputs(SECOND_STAGE& mux) {
         for (const PB::ZORD_MODULE_PATH& path : mux.record.paths()) mux.outputs.try_emplace(path.out());
+        search_ports(FAN_OUT, mux, mux.outputs);
         for (auto& [index, routes] : mux.outputs) {
-            H2V_IPORT* port = mux.module()->get_port(index);
-            routes = search(FAN_OUT, port);
             if (routes.size() == 1) continue;
             std::cout << (routes.empty() ? "No output found for mux " : "More than one fanouts are found for mux ")
-                      << mux.module()->get_name() << " output " << port->get_name() << std::endl;
+                      << mux.module()->get_name() << " output " << mux.module()->get_port(index)->get_name()
+                      << std::endl;
             routes.clear();
+        }
+    }
+
+    /// A port of the wrapper is a hit only once the wrapper is known, so the searches until the one that finds it are
+    /// run again: the order of the ports must not decide which of them reach the wrapper.
+    void search_ports(H2V_FLOW flow, const SECOND_STAGE& mux, ROUTES& routes) {
+        const auto search_from = [&](auto& entry) { entry.second = search(flow, mux.module()->get_port(entry.first)); };
+        for (auto entry = routes.begin(); entry != routes.end(); ++entry) {
+            const bool knew_wrapper = m_tracer.get_found_mux_module() != nullptr;
+            search_from(*entry);
+            if (knew_wrapper || m_tracer.get_found_mux_module() == nullptr) continue;
+            std::for_each(routes.begin(), std::next(entry), search_from);
         }
     }
 

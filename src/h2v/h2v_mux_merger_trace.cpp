@@ -24,8 +24,8 @@ void TRN_RTL_TRACER_FOR_MUX_MERGER::record_or_climb(H2V_FLOW flow, H2V_IPORT* po
     if (port->get_parent() == m_found_mux_module) {
         record(port);
         m_path_to_res.push_back(m_internal_res);
-    } else if (m_instances.size() >= m_min_depth) {
-        TRN_CHECK(!m_instances.empty());
+    } else if (!m_instances.empty() && m_instances.size() >= m_min_depth) {
+        // A port of the top module leads nowhere.
         climb(flow, port);
     }
 }

@@ -117,6 +117,10 @@ SYMBOL_TABLE* SYMBOL_TABLES::get_table(uint32_t table_id) const {
     return m_tables.at(table_id);
 }
 
+SYMBOL_TABLE* SYMBOL_TABLES::find_table(uint32_t table_id) const {
+    return table_id < m_tables.size() ? m_tables[table_id] : nullptr;
+}
+
 void SYMBOL_TABLES::clear() {
     for (SYMBOL_TABLE* table : m_tables) std::unique_ptr<SYMBOL_TABLE>{table}.reset();
     m_tables.clear();

@@ -24,6 +24,8 @@ public:
     SYMBOL_TABLE* add_table();
     /// Null for a deleted table; throws std::out_of_range for an id that was not given out.
     SYMBOL_TABLE* get_table(uint32_t table_id) const;
+    /// Null also for an id that was not given out.
+    SYMBOL_TABLE* find_table(uint32_t table_id) const;
     /// Deletes every table; the next one gets id 0.
     void clear();
 

@@ -108,6 +108,29 @@ TEST(AnnotationSet, IsUnharmedByAStreamThatFailsAnywhere) {
     EXPECT_EQ(written(small.set, PB_BIN), file);
 }
 
+TEST(AnnotationSet, LeavesTheRecordsInExternalNumbersUntilTheyAreWritten) {
+    SMALL_SET small;
+    ANNS_ZORD& zord = small.fill().set.get_zord();
+    small.table->init_name_fast();
+    ASSERT_TRUE(zord.write(nullptr, PB_BIN));
+    // "alu" and "clock" are the first names met after "<UNKNOWN>".
+    EXPECT_EQ(zord.get_module(1).logical_name().value(), 1U);
+    EXPECT_EQ(zord.get_port(2).logical_name().value(), 2U);
+    ASSERT_TRUE(zord.write(nullptr, PB_BIN));
+    EXPECT_EQ(zord.get_module(1).logical_name().value(), 1U);
+
+    // As the set writes itself: the symbol file first, then the records.
+    std::ostringstream out;
+    ASSERT_TRUE(small.set.get_symbol_file().write(out, PB_BIN));
+    ASSERT_TRUE(zord.write(&out, PB_BIN));
+    EXPECT_EQ(name_of(zord.get_module(1).logical_name()), "alu");
+    EXPECT_EQ(name_of(zord.get_port(2).logical_name()), "clock");
+
+    FAILING_STREAM full(0);
+    EXPECT_FALSE(small.set.write(full, PB_BIN));
+    EXPECT_EQ(name_of(zord.get_module(1).logical_name()), "alu");
+}
+
 TEST(AnnotationSet, ReadsEachTypeOnceAndInAscendingOrder) {
     ANNSS set({});
     const std::string header =

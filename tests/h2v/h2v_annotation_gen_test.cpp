@@ -139,6 +139,14 @@ TEST_F(AnnotationGen, ReportsEachMissingRtlPortAndItsBlockOnce) {
     EXPECT_EQ(port(m_rtl, "ip:hi[1]"), element("d[2]", "BLOCK_PORT", 12));
 }
 
+TEST_F(AnnotationGen, CountsTheIndexOfEachBitOfABusFromThatOfItsFirstEvenWhenThatIsUnset) {
+    // lo[3] is missing, so only d[0] would have had the unset index.
+    block().m_ports["d"] = routed(-1, 3, {{"lo", 3, 3}});
+    EXPECT_THAT(output_of([&] { annotate(); }), ::testing::StartsWith("Critical Warning: top-level zrd_port lo[3] "));
+    EXPECT_EQ(port(m_rtl, "ip:lo[4]"), element("d[1]", "BLOCK_PORT", 0));
+    EXPECT_EQ(port(m_rtl, "ip:lo[5]"), element("d[2]", "BLOCK_PORT", 1));
+}
+
 TEST_F(AnnotationGen, SkipsTheStepsThatLackAGraph) {
     m_generator.m_rtl_graph = nullptr;
     annotate();
@@ -168,10 +176,7 @@ TEST_F(AnnotationGen, DataThatDoesNotFitTheGraphsIsAnInternalError) {
         {[&] { block().m_ports["b"] = routed(0, 1, {{"clk"}}); }, "port b on block ALPHA__BETA is not defined by BLC"},
         {[&] { block().m_ports["q"] = routed(0, 1, {{"clk"}}); },
          "More than one logical port maps to ZRD port clk on moulde ip!"},
-        {[&] {
-             block().m_ports["d"] = routed(-1, 3, {{"lo", 3, 3}});
-         },
-         "RE index on port d[1] of module ALPHA__BETA was not set!"},
+        {[&] { block().m_ports["d"].m_re_index = -1; }, "RE index on port d[0] of module ALPHA__BETA was not set!"},
         {[] {}, "i_mux.good()"},
     };
     for (const auto& row : cases) {

@@ -1,3 +1,5 @@
+#include <absl/strings/str_cat.h>
+
 #include <trnvek/h2v_annotation_gen.h>
 
 #include "support/expectations.h"
@@ -56,6 +58,31 @@ TEST_F(AnnotationMuxes, TurnsATemplateIntoAMuxWithThePathsThatHaveBothPorts) {
     EXPECT_FALSE(m_rtl.zord().get(m_rtl.port("mux:sel")).is_primary_port());
     EXPECT_TRUE(m_rtl.zord().get(m_rtl.port("mux:in")).is_primary_port());
     EXPECT_TRUE(m_rtl.zord().get(m_rtl.port("mux:out")).is_primary_port());
+}
+
+TEST_F(AnnotationMuxes, KeepsTheSettingsOfEachDescriptionWithItsOwnPathsAndSubpaths) {
+    const std::string params = R"(mux_params { name: "CLASS" value: "H" } mux_params { name: "LENGTH" value: "4" }
+                                  mux_params { name: "DIR" value: "R" } mux_params { name: "IS_FIRST_STAGE" value: "0" })";
+    EXPECT_THAT(apply(R"(mux_descriptions { is_template: true name: "mux" )" + params + R"(
+            mux_paths { in: "in" out: "out" } mux_paths { in: "sel" out: "out" } subpaths { name: "x" }
+            settings { path_index: 1 setting { subpath_index: 0 value: "s" } } }
+        mux_descriptions { is_template: true name: "mux" )" +
+                      params + R"(
+            mux_paths { in: "gone" out: "out" } mux_paths { in: "in" out: "out" } subpaths { name: "y" }
+            settings { path_index: 0 setting { subpath_index: 0 value: "g" } }
+            settings { path_index: 1 setting { subpath_index: 0 value: "i" } } })"),
+                ::testing::StartsWith("Warning: can't find input port gone"));
+    const PB::ZORD_MODULE& record = m_rtl.zord().get(m_rtl.module("mux"));
+    std::vector<std::string> settings;
+    for (const PB::ZORD_MODULE_SETTINGS& selection : record.settings()) {
+        const PB::ZORD_MODULE_PATH& path = record.paths(static_cast<int>(selection.path_index()));
+        const PB::ZORD_MODULE_SETTING& setting = selection.setting(0);
+        settings.push_back(absl::StrCat(path.in(), ">", path.out(), " ",
+                                        record.subpaths(static_cast<int>(setting.subpath_index())).name(0), "=",
+                                        setting.value()));
+    }
+    // The ports are sel, in and out.
+    EXPECT_THAT(settings, ::testing::ElementsAre("0>2 x=s", "1>2 y=i"));
 }
 
 TEST_F(AnnotationMuxes, DescribesEachInstanceOfAClockMuxAnew) {

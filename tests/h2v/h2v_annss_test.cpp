@@ -5,6 +5,7 @@
 
 #include "support/expectations.h"
 #include "support/netlist.h"
+#include "util/util_symbol.h"
 
 namespace {
 
@@ -86,6 +87,15 @@ TEST_F(GraphAnnotations, StopsAtAModuleThatTheGraphLacks) {
     EXPECT_FALSE(reads(PB::ANNS::ZORD, "carry", true));
     EXPECT_FALSE(target.annotations()->get_error().m_ok);
     EXPECT_EQ(target.annotations()->get_error().m_message, "Unknown module: carry");
+}
+
+TEST_F(GraphAnnotations, EndsAtANameWhoseTableIsGone) {
+    PB::NAMED_MODULE& top = *named.add_annotations()->add_modules();
+    named.mutable_annotations(0)->set_type(PB::ANNS::ZORD);
+    top.set_name("top");
+    const UTIL::SYM gone(UTIL::SYMBOL_TABLES::MAX_TABLES - 1, 1);
+    top.MutableExtension(PB::ZORD_NMODULE::module)->mutable_logical_name()->set_value(gone.get_value());
+    EXPECT_INTERNAL_ERROR(target.annotations()->read_named(named), "table != NULL");
 }
 
 }  // namespace

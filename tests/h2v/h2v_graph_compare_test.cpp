@@ -30,10 +30,15 @@ TEST(GraphComparison, NamesTheFirstDifference) {
          "different module at location 1: {1000001:inv:100011} v.s. {1000001:inv:11}"},
         {{{"name { value: 15 }", ""}}, "different number of fileline_filename vector 2 v.s. 1"},
         {{{"cells.v", "gates.v"}}, "fileline differ {cells.v} v.s. {gates.v}"},
+        {{{"primitive_type: 5", "primitive_type: 6"}}, "different primitive type of module inv : 5 v.s. 6"},
+        {{{"unused_nonprimitive: true", "unused_nonprimitive: false"}},
+         "different unused_nonprimitive flag of module top : true v.s. false"},
 
         {{{"direction: INOUT }", "direction: INOUT } ports { name { value: 6 } }"}},
          "different number of ports on module top : 3 v.s. 4"},
         {{{R"("z")", R"("w")"}}, "different port on module top at location 1: {2000001:z:0} v.s. {2000001:w:0}"},
+        {{{"direction: INOUT", "direction: INPUT"}},
+         "different direction of port z on module top at location 1 : inout v.s. input"},
         {{{"n_y", "n_x"}}, "different net of port y on module top at location 0 : n_y v.s. n_x"},
         {{{"ports: [0]", ""}},
          "different connectivity of port y on module top at location 0 : connected v.s. unconnected"},
@@ -45,6 +50,8 @@ TEST(GraphComparison, NamesTheFirstDifference) {
          "different number of fanout on port a of module top : 1 v.s. 0"},
         {{{"pr2p_edges { src_i_index: 2 src_p_index: 1 dst_p_index: 0 }", ""}},
          "different number of fanout on port y of module top : 1 v.s. 0"},
+        {{{"dst_i_index: 1 dst_p_index: 0", "dst_i_index: 2 dst_p_index: 0"}},
+         "different fanout on port a of module top : first:in v.s. second:in"},
 
         {{{"p2p_edges", "instances { name { value: 1 } module_index: 1 } p2p_edges"}},
          "different number of instances on module top : 3 v.s. 4"},
@@ -59,6 +66,8 @@ TEST(GraphComparison, NamesTheFirstDifference) {
         {{{"net_index: 0xFFFFFFFF", "net_index: 1"}},
          "different connectivity on portref of instance spare on module top at location 0 : unconnected v.s. "
          "connected"},
+        {{{"pr2pr_edges { src_i_index: 1 src_p_index: 1 dst_i_index: 2 dst_p_index: 0 }", ""}},
+         "different number of fanout on portref of instance first on module top at location 1 : 1 v.s. 0"},
 
         {{{"ports: [0] }", "ports: [0] } nets { name { value: 1 } }"}},
          "different number of nets on module top : 3 v.s. 4"},
@@ -72,6 +81,33 @@ TEST(GraphComparison, NamesTheFirstDifference) {
     for (const auto& [edits, line] : cases) {
         EXPECT_EQ(difference(*graph, *graph_of(sample_graph(edits), graph->get_symbol_table())), line + "\n");
     }
+}
+
+TEST(GraphComparison, TellsMastersApartWhosePortsHaveTheSameNames) {
+    const std::string end_of_inv = "direction: OUTPUT } } } }";
+    const std::string twin =
+        "module_defs { name { value: 11 } ports { name { value: 6 } direction: INPUT } "
+        "ports { name { value: 7 } direction: OUTPUT } }";
+    EDITS with_twin = {
+        {end_of_inv, "direction: OUTPUT } } " + twin + " } }"},
+        {"module_bodies { module_index: 1 }", "module_bodies { module_index: 1 } module_bodies { module_index: 2 }"}};
+    const auto graph = graph_of(sample_graph(with_twin));
+    with_twin.emplace_back("name { value: 11 } module_index: 1", "name { value: 11 } module_index: 2");
+    EXPECT_EQ(difference(*graph, *graph_of(sample_graph(with_twin), graph->get_symbol_table())),
+              "different master of instance spare on module top at location 0 : 1000001 v.s. 1000002\n");
+}
+
+TEST(GraphComparison, ComparesTheEndsOfAFanListInAnyOrder) {
+    const std::string first = "pr2pr_edges { src_i_index: 1 src_p_index: 1 dst_i_index: 2 dst_p_index: 0 }";
+    const std::string spare = "pr2pr_edges { src_i_index: 0 src_p_index: 0 dst_i_index: 2 dst_p_index: 0 }";
+    const auto graph = graph_of(sample_graph({{first, first + spare}}));
+    const auto compared_with = [&](const std::string& edges) {
+        return difference(*graph, *graph_of(sample_graph({{first, edges}}), graph->get_symbol_table()));
+    };
+    EXPECT_EQ(compared_with(spare + first), "");
+    EXPECT_EQ(
+        compared_with(spare + "pr2pr_edges { src_i_index: 1 src_p_index: 1 dst_i_index: 2 dst_p_index: 1 }"),
+        "different fanout on portref of instance first on module top at location 1 : second:in v.s. second:out\n");
 }
 
 TEST(GraphComparison, TellsNetsOfOneNameApartByTheirPins) {

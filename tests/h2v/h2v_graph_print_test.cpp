@@ -39,6 +39,7 @@ TEST(GraphPrinters, NestModulesInTheirGraph) {
     H2V_MODULE* module = graph.add_module(std::make_unique<H2V_MODULE>(table->add("m"), 0, H2V_ID(0x1000000)));
     module->add_port(H2V_PORT(H2V_ID(0x2000003), table->add("a"), 0));
     module->add_net(H2V_NET(H2V_ID(0x3000000), table->add("n")));
+    table->init_name_fast();
 
     const std::string text = dumped(graph, true);
     EXPECT_THAT(text, ::testing::StartsWith("H2V_GRAPH {\n   m_id = 0\n   m_symbol_table = SYMBOL_TABLE {\n"));
@@ -59,6 +60,18 @@ TEST(GraphPrinters, NestModulesInTheirGraph) {
    }
 }
 )"));
+}
+
+TEST(GraphPrinters, LeaveTheFastLookupOfNamesAsTheyFindIt) {
+    H2V_GRAPH graph;
+    const NS_SYMBOL::SYM name = graph.get_symbol_table()->add("m");
+    graph.add_module(std::make_unique<H2V_MODULE>(name, 0, H2V_ID(0x1000000)));
+    std::ostringstream out;
+    const std::unique_ptr<UTIL::IINDENT> indent(util_create_indent(out));
+    util_set_print_table_id(out, true);
+
+    H2V::operator<<(out, graph);
+    EXPECT_INTERNAL_ERROR(name.get_name_fast(), "Fast symbol lookup is not initialized");
 }
 
 TEST(GraphInfo, CountsNamesAndElements) {

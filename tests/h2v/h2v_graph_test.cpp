@@ -150,6 +150,14 @@ TEST_F(GraphElements, AnIndexOutOfRangeIsNamed) {
                           "port q index 1 is out of range of 0 ~ 0 on instance i of module cell");
     EXPECT_THROW(instance->get_portref(1), std::out_of_range);
     EXPECT_THROW(cell->get_net_index(net), std::out_of_range);
+
+    // The bound is unsigned, also below a master without ports.
+    EXPECT_INTERNAL_ERROR(instance->connect(1, 0, H2V_ID()),
+                          "referencing index 1 out of range 0 ~ 0 on instance i of module cell in module top");
+    H2V_INSTANCE* empty = add_instance(top, "e", add_module("none", {}));
+    EXPECT_INTERNAL_ERROR(empty->connect(0, 0, H2V_ID()),
+                          "referencing index 0 out of range 0 ~ 18446744073709551615 on instance e of module none in "
+                          "module top");
 }
 
 TEST_F(GraphElements, MisuseIsAnInternalError) {

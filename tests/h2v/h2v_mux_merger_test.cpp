@@ -2,6 +2,7 @@
 
 #include <trnvek/h2v_annotation_gen.h>
 
+#include "h2v/h2v_mux_description.h"
 #include "support/expectations.h"
 #include "support/mux_document.h"
 #include "support/netlist.h"
@@ -84,6 +85,47 @@ TEST_F(MuxMerger, SecondStagesOfOneWrapperShareItsDescriptionAndTheFirstGivesThe
     EXPECT_EQ(params_of(m_merged[0]), "CLASS=V LENGTH=4 DIR=D IS_FIRST_STAGE=0");
     EXPECT_THAT(paths_of(m_merged[0]), ElementsAre("a>y s0=in0 f=in0", "b>y s0=in1 f=in0", "c>y s1=in1 f=in1"));
     EXPECT_EQ(m_merged[0].subpaths_size(), 3);
+}
+
+TEST_F(MuxMerger, FindsEveryWrapperPortOfASecondStageWhateverTheOrderOfItsPorts) {
+    add_template("second", "LEIM");
+    m_wrapper.add("s", "second", {{"in0", "a"}, {"in1", "n"}, {"muxout", "y"}})
+        .add("f", "first", {{"in0", "b"}, {"muxout", "n"}});
+    m_tile.add("m", "mirror");
+    m_circuit.module("mirror")
+        .input("a")
+        .input("b")
+        .output("y")
+        .add("s", "second", {{"in0", "n"}, {"in1", "a"}, {"muxout", "y"}})
+        .add("f", "first", {{"in0", "b"}, {"muxout", "n"}});
+
+    EXPECT_EQ(merge(), "");
+    ASSERT_EQ(m_merged.size(), 2U);
+    EXPECT_THAT(paths_of(m_merged[0]), ElementsAre("a>y s=in0", "b>y s=in1 f=in0"));
+    EXPECT_THAT(paths_of(m_merged[1]), ElementsAre("b>y s=in0 f=in0", "a>y s=in1"));
+}
+
+TEST_F(MuxMerger, FindsAWrapperOutputThatASecondStageDrivesDirectly) {
+    m_circuit.module("split").input("in0").output("out0").output("out1");
+    PB::MUX_DESCRIPTION& split = *m_translator->get_pb().add_mux_descriptions();
+    split.set_is_template(true);
+    split.set_name("split");
+    h2v_add_mux_params(split, "V", "4", "D", false);
+    h2v_add_mux_path(split, "in0", "out0");
+    h2v_add_mux_path(split, "in0", "out1");
+    m_wrapper.add("s", "split", {{"in0", "a"}, {"out0", "y"}, {"out1", "n"}})
+        .add("f", "first", {{"in0", "n"}, {"muxout", "z"}});
+
+    EXPECT_EQ(merge(), "");
+    ASSERT_EQ(m_merged.size(), 1U);
+    EXPECT_THAT(paths_of(m_merged[0]), ElementsAre("a>y s=in0", "a>z s=in0 f=in0"));
+}
+
+TEST_F(MuxMerger, ASecondStageInTheTopModuleLooksNoHigher) {
+    add_template("second", "LEIM");
+    m_circuit.top().input("p").add("s", "second", {{"in0", "p"}});
+    EXPECT_EQ(merge(), "Warning: can't find new mux module for input ports on module second\n");
+    EXPECT_THAT(m_merged, IsEmpty());
 }
 
 TEST_F(MuxMerger, TakesTheStagesOfClockMuxesFromTheirInstanceNames) {

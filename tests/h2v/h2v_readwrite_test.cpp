@@ -254,6 +254,20 @@ TEST(GraphWriter, GivesBackTheFileThatWasReadWhateverElseItsTableHolds) {
     }
 }
 
+TEST(GraphWriter, KeepsTheNumbersOfElementsWhateverTheOrderOfTheBodiesThatWereRead) {
+    // The body of inv comes first, and so do the numbers of what it holds.
+    for (const std::string inv_body : {"nets { name { value: 6 } }", "instances { name { value: 6 } module_index: 1 }",
+                                       "nets { name { value: 6 } } instances { name { value: 7 } module_index: 1 }"}) {
+        const auto graph =
+            graph_of(sample_graph({{"module_bodies { module_index: 1 }", ""},
+                                   {"module_bodies { module_index: 0", "module_bodies { module_index: 1 " + inv_body +
+                                                                           " } module_bodies { module_index: 0"}}));
+        H2V_GRAPH copy;
+        ASSERT_TRUE(read_into(copy, written(*graph)));
+        EXPECT_EQ(dump(copy), dump(*graph)) << inv_body;
+    }
+}
+
 TEST(GraphWriter, WritesAnEmptyGraphAsFiveRecordsAndUsesUpNoTable) {
     const std::string expected = file_of(graph_message(R"(
         graph_objs { type: T_SYMBOL_TABLE symbol_table { names: "<UNKNOWN>" } }
