@@ -1,5 +1,7 @@
 #include "h2v/h2v_graph_trace.h"
 
+#include <absl/cleanup/cleanup.h>
+
 #include "h2v/h2v_trace_debug.h"
 #include "util/util_error.h"
 
@@ -116,12 +118,16 @@ void TRN_RTL_TRACER::start_fork() {
 
 void TRN_RTL_TRACER::run() {
     m_running = true;
+    // An internal error that the caller turns into an exception leaves the tracer ready for the next trace.
+    const absl::Cleanup stop = [this] {
+        m_running = false;
+        m_forks.clear();
+    };
     while (!m_forks.empty()) {
         const size_t top = m_forks.size() - 1;
         end_branch(m_forks[top]);
         if (!take_branch(top)) end_fork();
     }
-    m_running = false;
 }
 
 void TRN_RTL_TRACER::end_branch(FORK& fork) {

@@ -12,6 +12,7 @@ VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_
                                    const H2V_IMODULE_MATCH* blocks)
     : VEK_NODE_LOCATOR(hierarchy) {
     m_blocks = blocks;
+    if (blocks == nullptr) return;
     for (const H2V_IMODULE* module : modules(graph)) m_is_block.push_back(blocks->get_match(module) != nullptr);
 }
 
