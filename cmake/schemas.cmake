@@ -14,12 +14,15 @@ function(trnvek_compile_schemas result)
     endforeach()
     list(REMOVE_DUPLICATES import_options)
 
+    set(compile ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/compile_schemas.cmake)
+    set(arguments ${import_options} --cpp_out=dllexport_decl=TRNVEK_EXPORT:${folder} ${ARGN})
     set(add_export ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/include_export_header.cmake)
     add_custom_command(
         OUTPUT ${headers} ${sources}
-        COMMAND ${TRNVEK_PROTOC} ${import_options} --cpp_out=dllexport_decl=TRNVEK_EXPORT:${folder} ${ARGN}
+        COMMAND ${CMAKE_COMMAND} -DPROTOC=${TRNVEK_PROTOC} "-DARGUMENTS=${arguments}"
+                "-DREGISTRATION_IMPORTS=portmaps.proto:symbol_table.proto" -P ${compile}
         COMMAND ${CMAKE_COMMAND} "-DHEADERS=${headers}" -P ${add_export}
-        DEPENDS ${ARGN} ${add_export}
+        DEPENDS ${ARGN} ${compile} ${add_export}
         COMMENT "Compiling the schemas"
         VERBATIM)
     set(${result} ${sources} PARENT_SCOPE)

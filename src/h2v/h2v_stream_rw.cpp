@@ -59,7 +59,8 @@ public:
     bool pass_on_body(H2V_IRECORD_SINK& sink) {
         sink.begin_body();
         if (m_format == UTIL::ISERIALIZABLE::PB_BIN) {
-            return util_read_record(m_input, [&](absl::string_view bytes) { return pass_on_parts(bytes, sink); }) &&
+            return util_read_binary_record(m_input,
+                                           [&](absl::string_view bytes) { return pass_on_parts(bytes, sink); }) &&
                    sink.end_body();
         }
         const auto* body = next<MODULE_BODY>();
@@ -80,7 +81,6 @@ private:
 
     // As one message, the body of a top module would take ten times the memory of its record.
     bool pass_on_parts(absl::string_view bytes, H2V_IRECORD_SINK& sink) {
-        if (bytes.size() > UTIL::MAX_RECORD_BYTES) return false;
         while (!bytes.empty()) {
             const absl::string_view fields = leading_fields(bytes, PART_BYTES);
             auto* part = create<MODULE_BODY>();

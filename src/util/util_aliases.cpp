@@ -87,6 +87,8 @@ public:
         }
         out << "multiply driven nets: \n";
         for (size_t net = 0; net < m_md_nets.size(); ++net) {
+            // One that merged into another.
+            if (m_md_nets[net].empty()) continue;
             print_nodes(out << '(', m_md_nets[net]);
             print_nodes(out << ") {", md_net_to_nodes[net]);
             out << "}\n";
@@ -118,10 +120,16 @@ private:
         return true;
     }
 
+    // An alias that comes again with a driver of its own net changes nothing; one that comes with a driver of another
+    // net makes the two one.
     bool share_net(NODE old_driver, NODE new_driver) {
+        if (old_driver == new_driver) return true;
         if (is_md_driver(new_driver)) {
-            if (is_md_driver(old_driver)) return false;
-            join(m_md_driver_to_net.at(new_driver), old_driver);
+            if (is_md_driver(old_driver)) {
+                merge(m_md_driver_to_net.at(old_driver), m_md_driver_to_net.at(new_driver));
+            } else {
+                join(m_md_driver_to_net.at(new_driver), old_driver);
+            }
             return true;
         }
         if (!is_md_driver(old_driver)) {
@@ -130,6 +138,16 @@ private:
         }
         join(m_md_driver_to_net.at(old_driver), new_driver);
         return true;
+    }
+
+    /// The drivers of `other` join `net`, in their order.
+    void merge(size_t net, size_t other) {
+        if (net == other) return;
+        for (const NODE driver : m_md_nets[other]) {
+            m_md_driver_to_net[driver] = net;
+            m_md_nets[net].push_back(driver);
+        }
+        m_md_nets[other].clear();
     }
 
     void join(size_t net, NODE driver) {

@@ -39,9 +39,9 @@ public:
     virtual bool add_driver(NODE node, uint64_t* type) = 0;
     virtual bool add_alias(NODE node, uint64_t* type) = 0;
 
-    /// Puts the two on one net, which is multiply driven if the alias has a driver already. False unless both were
-    /// added in these roles, or if both are on multiply driven nets. Repeating a singly driven pair is an internal
-    /// error.
+    /// Puts the two on one net, which is multiply driven if the alias has another driver already; two multiply driven
+    /// nets become one, whose drivers are those of the alias's net and then the others. False unless both were added in
+    /// these roles. A pair that is on one net already changes nothing.
     virtual bool add_alias_to_driver(NODE alias, NODE driver) = 0;
 };
 

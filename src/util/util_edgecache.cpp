@@ -83,8 +83,8 @@ bool points_inside_itself(const EC_GRAPH& graph) {
            std::all_of(graph.m_edges.begin(), graph.m_edges.end(), has_its_source);
 }
 
-EC_GRAPH read_graph(RECORD_INPUT* input, int format) {
-    EC_GRAPH graph;
+/// False if the record does not read, or points outside itself.
+bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
     const auto expect = [&](int list, size_t n_rows) {
         list == PB_GRAPH::kNodesFieldNumber ? graph.m_nodes.reserve(n_rows) : graph.m_edges.reserve(n_rows);
     };
@@ -98,9 +98,7 @@ EC_GRAPH read_graph(RECORD_INPUT* input, int format) {
             graph.m_edges.push_back({get16(PB_EDGE::kIpathIndexFieldNumber), get32(PB_EDGE::kSrcIndexFieldNumber)});
         }
     };
-    const bool has_record = read_rows(input, PB_GRAPH::default_instance(), format, add_row, expect);
-    TRN_CHECK_TEXT(has_record && points_inside_itself(graph), "Error reading pb_graph");
-    return graph;
+    return read_rows(input, PB_GRAPH::default_instance(), format, add_row, expect) && points_inside_itself(graph);
 }
 
 uint32_t sign_extend(uint16_t index) {
@@ -194,11 +192,12 @@ bool EDGECACHE_BUILDER::read(RECORD_INPUT* input, int format) {
         return m_hierarchy == nullptr || int64_t{module} < m_hierarchy->get_modules()->get_n_modules();
     };
     PB_HEADER header;
-    const bool has_header = util_read_message(input, &header, format);
-    TRN_CHECK_TEXT(has_header && std::all_of(header.modules().begin(), header.modules().end(), exists),
-                   "Error reading pb_edgecache");
+    if (!util_read_message(input, &header, format)) return false;
+    if (!std::all_of(header.modules().begin(), header.modules().end(), exists)) return false;
     for (const MODULE_INDEX module : header.modules()) {
-        m_graphs.insert_or_assign(module, EC_FGRAPH(read_graph(input, format)));
+        EC_GRAPH graph;
+        if (!read_graph(input, format, graph)) return false;
+        m_graphs.insert_or_assign(module, EC_FGRAPH(std::move(graph)));
     }
     return true;
 }

@@ -83,7 +83,7 @@ public:
     bool add_module(MODULE_INDEX module, const IFEDGES& fedges);
     bool find_edge(EC_FEDGE& edge, MODULE_INDEX module) const override;
 
-    /// A record that does not read, or that points outside itself or the hierarchy's modules, is an internal error.
+    /// False if a record does not read, or points outside itself or the hierarchy's modules.
     bool read(RECORD_INPUT* input, int format);
     bool read(std::istream& in, int format) override;
     /// Keeps the low 32 bits of each subnode.

@@ -84,13 +84,13 @@ void GID32_BUILDER::encode_gid64(uint64_t*, uint32_t, uint32_t, uint32_t, uint32
 uint32_t GID32_BUILDER::pack(uint32_t xyz_index, GCLASS gclass, int type_index, uint32_t i) const {
     const auto t = static_cast<uint32_t>(type_index);
     if (gclass == ::PB::GID_TYPE::GLOBAL) {
-        check_gid_parts({{"xyz", xyz_index, GID32_BITS::XYZ_MASK},
+        check_gid_parts({{"xyz", xyz_index, GID32_BITS::XYZ_MASK, true},
                          {"t", t, GID32_BITS::TYPE_MASK},
                          {"i", i, GID32_BITS::XYZ_I_MASK}});
         return GID32_BITS::GLOBAL_FLAG | xyz_index << GID32_BITS::XYZ_SHIFT | t << GID32_BITS::TYPE_SHIFT | i;
     }
     const uint32_t xyzt_index = find_or(m_xyzt_to_index, {xyz_index, t}, GID32_BITS::XYZT_INDEX_INVALID);
-    check_gid_parts({{"xyzt", xyzt_index, GID32_BITS::XYZT_MASK}, {"i", i, GID32_BITS::XYZT_I_MASK}});
+    check_gid_parts({{"xyzt", xyzt_index, GID32_BITS::XYZT_MASK, true}, {"i", i, GID32_BITS::XYZT_I_MASK}});
     return xyzt_index << GID32_BITS::XYZT_SHIFT | i;
 }
 

@@ -13,7 +13,7 @@ namespace {
 uint64_t pack(uint32_t xyz_index, int type_index, uint32_t i) {
     const auto t = static_cast<uint32_t>(type_index);
     check_gid_parts({{"t", t, GID64_BITS::TYPE_MASK}, {"i", i, GID64_BITS::I_MASK}});
-    return GID64_BITS::compose(xyz_index, uint64_t{t} << GID64_BITS::I_BITS | i);
+    return GID64_BITS::compose(xyz_index, GID64_BITS::compose_key(t, i));
 }
 
 class GID64_CONVERTER final : public BASE_GID_CONVERTER {
@@ -30,7 +30,7 @@ public:
         TRN_CHECK(value != GID64::VALUE_INVALID);
         const uint32_t xyz = GID64_BITS::get_xyz_index(value);
         TRN_CHECK(xyz != GID64_BITS::XYZ_INDEX_INVALID);
-        m_builder->unpack(*this, xyz, value >> GID64_BITS::I_BITS & GID64_BITS::TYPE_MASK, value & GID64_BITS::I_MASK);
+        m_builder->unpack(*this, xyz, GID64_BITS::get_type_index(value), GID64_BITS::get_i(value));
         return true;
     }
 

@@ -52,7 +52,12 @@ struct GID64_BITS {
     static constexpr uint32_t XYZ_INDEX_INVALID = XYZ_MASK;
 
     static constexpr uint32_t get_xyz_index(uint64_t value) { return static_cast<uint32_t>(value >> KEY_BITS); }
+    static constexpr uint32_t get_type_index(uint64_t value) { return value >> I_BITS & TYPE_MASK; }
+    static constexpr uint32_t get_i(uint64_t value) { return value & I_MASK; }
     static constexpr uint64_t get_key(uint64_t value) { return value & KEY_MASK; }
+    static constexpr uint64_t compose_key(uint32_t type_index, uint32_t i) {
+        return uint64_t{type_index} << I_BITS | i;
+    }
     static constexpr uint64_t compose(uint64_t xyz_index, uint64_t key) { return xyz_index << KEY_BITS | key; }
 };
 

@@ -9,7 +9,8 @@ namespace UTIL {
 namespace {
 
 constexpr uint32_t MAX_DIMENSION = 65536;
-constexpr uint64_t MAX_CELLS = uint64_t{1} << 30;
+// The index that all 30 bits of a 64-bit GID's cell would give stands for none.
+constexpr uint64_t MAX_CELLS = (uint64_t{1} << 30) - 1;
 
 }  // namespace
 

@@ -12,7 +12,7 @@ struct GID_GRID {
         uint32_t m_z;
     };
 
-    /// Whether a GID can name every cell: at most 65,536 in each direction, and 2^30 in all.
+    /// Whether a GID can name every cell: at most 65,536 in each direction, and fewer than 2^30 in all.
     bool fits_gid() const;
     /// An internal error unless it can.
     void check_fits_gid() const;

@@ -22,8 +22,11 @@ void BASE_GID_BUILDER::unpack(IGID_CONVERTER& converter, uint32_t xyz_index, uin
 }
 
 void fail_on_gid_parts(std::initializer_list<GID_PART> parts) {
-    for (const auto& [name, value, mask] : parts) {
-        if (value > mask) std::cout << absl::StrFormat("Mask = 0x%x Illegal %s = 0x%x", mask, name, value) << std::endl;
+    for (const GID_PART& part : parts) {
+        if (!part.fits()) {
+            std::cout << absl::StrFormat("Mask = 0x%x Illegal %s = 0x%x", part.m_mask, part.m_name, part.m_value)
+                      << std::endl;
+        }
     }
     TRN_FAIL("false");
 }

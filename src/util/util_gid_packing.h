@@ -31,6 +31,10 @@ struct GID_PART {
     const char* m_name;
     uint64_t m_value;
     uint64_t m_mask;
+    /// Whether the value with all bits of the mask set stands for none, and so is refused too.
+    bool m_is_all_ones_reserved = false;
+
+    bool fits() const { return m_value < m_mask || (m_value == m_mask && !m_is_all_ones_reserved); }
 };
 
 /// Lists the parts that are too large on standard output, and ends in an internal error.
@@ -38,7 +42,7 @@ struct GID_PART {
 
 inline void check_gid_parts(std::initializer_list<GID_PART> parts) {
     for (const GID_PART& part : parts) {
-        if (part.m_value > part.m_mask) fail_on_gid_parts(parts);
+        if (!part.fits()) fail_on_gid_parts(parts);
     }
 }
 

@@ -133,9 +133,12 @@ bool GID_TYPE_BUILDER::read_pb(RECORD_INPUT* input, int format) {
     for (uint32_t i = 0; i < header.num_gid_type(); ++i) {
         PB_GID_TYPE record;
         if (!util_read_message(input, &record, format) || !is_listable(record.gclass(), record.length())) return false;
+        if (record.gclass() != PB_GID_TYPE::GLOBAL && record.length() != IGID_TYPE::LENGTH_INVALID) return false;
         TRN_CHECK_NOT_NULL(m_symbol_file);
         m_symbol_file->message_external_to_internal(&record);
-        find_or_add_gid_type(record.gclass(), SYM(record.name()), record.length());
+        // A type listed twice would shift the index of every type after it, and so the meaning of their GIDs.
+        const int n_types = get_n_gid_types();
+        if (find_or_add_gid_type(record.gclass(), SYM(record.name()), record.length()) != n_types) return false;
     }
     return true;
 }

@@ -64,7 +64,8 @@ public:
     const GID_TYPE& get_gid_type(int index) const override { return m_gid_types.at(index); }
 
     bool read(std::istream& in, int format) override;
-    /// False at the first record that does not read, or that holds a type which no list can.
+    /// False at the first record that does not read, that holds a type which no list can, or that holds one which the
+    /// list has already: the types keep their positions in the stream.
     bool read_pb(RECORD_INPUT* input, int format);
     bool write(std::ostream& out, int format) override;
     bool write_pb(RECORD_OUTPUT* output, int format) const;

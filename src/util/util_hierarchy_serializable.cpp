@@ -18,12 +18,9 @@ using PB::H2V::GRAPH_OBJ;
 class PARTITIONS_SERIALIZABLE final : public IPARTITIONS_SERIALIZABLE {
 public:
     PARTITIONS_SERIALIZABLE(const IHIERARCHY* hierarchy, const IHIERARCHY::IPARTITIONS* partitions)
-        : m_given(partitions), m_owned(hierarchy->create_partitions()) {}
+        : m_given(partitions), m_read(partitions == nullptr ? hierarchy->create_partitions() : nullptr) {}
 
-    const IHIERARCHY::IPARTITIONS* get_partitions() const override {
-        return m_given != nullptr ? m_given : m_owned.get();
-    }
-    std::unique_ptr<IHIERARCHY::IPARTITIONS> take_partitions() override { return std::move(m_owned); }
+    const IHIERARCHY::IPARTITIONS* get_partitions() const override { return m_given != nullptr ? m_given : m_read; }
 
     bool write(std::ostream& out, int format) override {
         const IHIERARCHY::IPARTITIONS* partitions = get_partitions();
@@ -40,18 +37,19 @@ public:
     }
 
     bool read_pb(RECORD_INPUT* input, int format) override {
-        TRN_CHECK_NOT_NULL(m_owned);
+        TRN_CHECK_NOT_NULL(m_read);
         PB::UTIL::PARTITIONS record;
         if (!util_read_message(input, &record, format)) return false;
         // The first entry is the top module, which every set holds anyway.
         const auto& modules = record.module_indexes();
-        m_owned->set({modules.begin() + (modules.empty() ? 0 : 1), modules.end()});
+        m_read->set({modules.begin() + (modules.empty() ? 0 : 1), modules.end()});
         return true;
     }
 
 private:
     const IHIERARCHY::IPARTITIONS* m_given;
-    std::unique_ptr<IHIERARCHY::IPARTITIONS> m_owned;
+    // The caller's, from `get_partitions`.
+    IHIERARCHY::IPARTITIONS* m_read;
 };
 
 GRAPH_OBJ to_definitions(const IHIERARCHY::IMODULES& modules) {
@@ -135,7 +133,6 @@ public:
 private:
     const IHIERARCHY::IMODULES* m_modules;
     SYMBOL_FILE* m_symbol_file;
-    std::unique_ptr<PBMODULES> m_read_modules;
 };
 
 bool MODULES_SERIALIZABLE::write(std::ostream& out, int format) {
@@ -166,8 +163,7 @@ bool MODULES_SERIALIZABLE::read_pb(RECORD_INPUT* input, int format) {
         if (record.type() == GRAPH_OBJ::T_MODULE_BODIES && !add_bodies(record.module_bodies(), modules)) return false;
     } while (record.type() != GRAPH_OBJ::T_TERMINATOR);
 
-    m_read_modules = std::make_unique<PBMODULES>(m_symbol_file->get_internal_const(), std::move(modules));
-    m_modules = m_read_modules.get();
+    m_modules = new PBMODULES(m_symbol_file->get_internal_const(), std::move(modules));
     return true;
 }
 

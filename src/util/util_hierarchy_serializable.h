@@ -15,17 +15,18 @@ namespace UTIL {
 /// Stores only the module of each partition; a reader finds their occurrences again in its hierarchy.
 class IPARTITIONS_SERIALIZABLE : public ISERIALIZABLE {
 public:
+    /// The set that was given, or else the one that this object made on the hierarchy to read into. That one belongs
+    /// to the caller, who deletes it once this object is done with it; the object never does.
     virtual const IHIERARCHY::IPARTITIONS* get_partitions() const = 0;
     /// Tells only whether the record reads. Whether the set accepted its modules is in the set's own `get_error`.
     virtual bool read_pb(RECORD_INPUT* input, int format) = 0;
-    /// Gives away the set that was read.
-    virtual std::unique_ptr<IHIERARCHY::IPARTITIONS> take_partitions() = 0;
 };
 
 /// Stores a modules view as records of a graph file: all definitions, all bodies, and the terminator.
 class IMODULES_SERIALIZABLE : public ISERIALIZABLE {
 public:
-    /// Null until one is given or read. A view that was read lives as long as this object.
+    /// Null until one is given or read. A view that was read belongs to the caller, who deletes it once this object
+    /// is done with it; the object never does.
     virtual const IHIERARCHY::IMODULES* get_modules() const = 0;
     virtual void set_symbol_file(SYMBOL_FILE* symbol_file) = 0;
     virtual bool read_pb(RECORD_INPUT* input, int format) = 0;

@@ -27,7 +27,6 @@ private:
     MMODULE to_module(const PB::MODULES_MMODULE& record) const;
 
     const IHIERARCHY::IMODULES* m_modules = nullptr;
-    std::unique_ptr<MMODULES> m_read_modules;
     SYMBOL_FILE* m_symbol_file = nullptr;
 };
 
@@ -97,8 +96,7 @@ bool MODULES_BUILDER::read_pb(RECORD_INPUT* input, int format) {
         }
         modules.push_back(to_module(record));
     }
-    m_read_modules = std::make_unique<MMODULES>(m_symbol_file->get_internal_const(), std::move(modules));
-    m_modules = m_read_modules.get();
+    m_modules = new MMODULES(m_symbol_file->get_internal_const(), std::move(modules));
     return true;
 }
 

@@ -18,7 +18,8 @@ public:
     /// Both are borrowed.
     virtual void set_symbol_file(SYMBOL_FILE* symbol_file) = 0;
     virtual void set_modules(const IHIERARCHY::IMODULES* modules) = 0;
-    /// Null until one is set or read. A view that was read lives as long as this store.
+    /// Null until one is set or read. A view that was read belongs to the caller, who deletes it once this store is
+    /// done with it; the store never does.
     virtual const IHIERARCHY::IMODULES* get_modules() const = 0;
     virtual bool read_pb(RECORD_INPUT* input, int format) = 0;
 };

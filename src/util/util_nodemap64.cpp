@@ -42,12 +42,15 @@ struct CNODE {
     NODE m_driver;
 };
 
-/// By ascending key. The first entry of a key is what its GID names, and the only one that is stored. Any further ones
-/// give the same GID to more nodes: those that were added with it later, and the other drivers of a net.
+/// By ascending key. The first entry of a key is what its GID names. Any further ones give the same GID to more nodes:
+/// those that were added with it later, and the other drivers of a net. They are stored apart, after the first ones.
 using CELL = std::vector<CNODE>;
 
 const auto has_lower_key = [](const auto& a, const auto& b) { return a.m_key < b.m_key; };
 const auto has_same_key = [](const CNODE& a, const CNODE& b) { return a.m_key == b.m_key; };
+const auto is_same = [](const CNODE& a, const CNODE& b) {
+    return a.m_key == b.m_key && a.m_cached == b.m_cached && a.m_driver == b.m_driver;
+};
 
 template <class VISIT>
 void for_each_gid(const CELL& cell, VISIT visit) {
@@ -56,24 +59,45 @@ void for_each_gid(const CELL& cell, VISIT visit) {
     }
 }
 
-CELL read_cell(RECORD_INPUT* input, int format, NODE n_nodes) {
-    CELL cell;
-    const auto expect = [&](int, size_t n_rows) { cell.reserve(n_rows); };
+/// The entries that follow the first of their key, each once.
+template <class VISIT>
+void for_each_further_node(const CELL& cell, VISIT visit) {
+    for (size_t i = 1; i < cell.size(); ++i) {
+        if (has_same_key(cell[i - 1], cell[i]) && !is_same(cell[i - 1], cell[i])) visit(cell[i]);
+    }
+}
+
+/// False if the record does not read, names a node past `n_nodes` or a type past `n_types`, lists a key twice, or
+/// gives a further node to a key that it does not list.
+bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, CELL& cell) {
+    bool is_sound = true;
+    CELL further;
+    const auto expect = [&](int list, size_t n_rows) {
+        list == PB_CELL::kKeyNodesFieldNumber ? cell.reserve(n_rows) : further.reserve(n_rows);
+    };
     const auto add_row = [&](const ROW& row) {
+        const uint64_t key = row.m_values[PB_CNODE::kKeyFieldNumber];
         const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
         const bool has_driver = row.m_present[PB_CNODE::kDriverNodeFieldNumber];
         const NODE driver = has_driver ? row.m_values[PB_CNODE::kDriverNodeFieldNumber] : cached;
-        const NODE highest = std::max(cached, driver);
-        if (highest >= n_nodes) TRN_FAIL("The node map names node %u of a hierarchy of %u nodes", highest, n_nodes);
-        cell.push_back({row.m_values[PB_CNODE::kKeyFieldNumber], cached, driver});
+        is_sound = is_sound && key <= GID64_BITS::KEY_MASK && GID64_BITS::get_type_index(key) < n_types &&
+                   std::max(cached, driver) < n_nodes;
+        (row.m_list == PB_CELL::kKeyNodesFieldNumber ? cell : further).push_back({key, cached, driver});
     };
-    const bool has_record = read_rows(input, PB_CELL::default_instance(), format, add_row, expect);
-    TRN_CHECK_TEXT(has_record, "Error reading pb_key_nodes");
+    if (!read_rows(input, PB_CELL::default_instance(), format, add_row, expect) || !is_sound) return false;
 
     if (!std::is_sorted(cell.begin(), cell.end(), has_lower_key)) std::sort(cell.begin(), cell.end(), has_lower_key);
-    TRN_CHECK_TEXT(std::adjacent_find(cell.begin(), cell.end(), has_same_key) == cell.end(), "p.second");
-    if (!cell.empty()) check_gid_parts({{"k", cell.back().m_key, GID64_BITS::KEY_MASK}});
-    return cell;
+    if (std::adjacent_find(cell.begin(), cell.end(), has_same_key) != cell.end()) return false;
+    if (further.empty()) return true;
+
+    const auto has_key = [&](const CNODE& cnode) {
+        return std::binary_search(cell.begin(), cell.end(), cnode, has_lower_key);
+    };
+    if (!std::all_of(further.begin(), further.end(), has_key)) return false;
+    // Each key's first entry stays first.
+    cell.insert(cell.end(), further.begin(), further.end());
+    std::stable_sort(cell.begin(), cell.end(), has_lower_key);
+    return true;
 }
 
 /// Finds the drivers of nodes, which must come by ascending GID.
@@ -144,7 +168,6 @@ private:
     // Both maps go by xyz index and leave out the empty cells. Nodes wait in the first until their drivers are known.
     absl::flat_hash_map<uint32_t, std::vector<ADDED_NODE>> m_added;
     absl::flat_hash_map<uint32_t, CELL> m_cells;
-    NODE_SET m_added_nodes;
     bool m_aliases_applied = false;
     bool m_seal = false;
 
@@ -179,8 +202,6 @@ void NODEMAP64::add(GID64 gid, NODE node) {
     TRN_CHECK(!m_aliases_applied);
     check_decodes(gid);
     TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
-    const bool is_new = m_added_nodes.insert(node);
-    TRN_CHECK_TEXT(is_new, "p.second");
     m_added[GID64_BITS::get_xyz_index(gid.get_value())].push_back({GID64_BITS::get_key(gid.get_value()), node});
 }
 
@@ -198,7 +219,6 @@ void NODEMAP64::seal() {
 }
 
 void NODEMAP64::fill_cells(const IALIASES* aliases) {
-    m_added_nodes = {};
     DRIVER_FINDER finder(aliases);
     for (const uint32_t xyz_index : sorted_keys(m_added)) {
         // Moved out, so that the cells that follow can reuse its memory.
@@ -264,13 +284,15 @@ bool NODEMAP64::read(RECORD_INPUT* input, int format) {
     check_no_dimensions();
     TRN_CHECK_NOT_NULL(m_gid_converter);
     PB_HEADER header;
-    const bool has_header = util_read_message(input, &header, format);
+    if (!util_read_message(input, &header, format)) return false;
     m_grid = {header.nx(), header.ny(), header.nz()};
-    TRN_CHECK_TEXT(has_header && m_grid == m_gid_builder->get_grid(), "Error reading pb_nodemap");
+    if (!(m_grid == m_gid_builder->get_grid())) return false;
 
     const NODE n_nodes = m_hierarchy != nullptr ? count_nodes(*m_hierarchy, TOP_MODULE) : INVALID_NODE;
+    const auto n_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
     for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
-        CELL cell = read_cell(input, format, n_nodes);
+        CELL cell;
+        if (!read_cell(input, format, n_nodes, n_types, cell)) return false;
         if (!cell.empty()) m_cells.emplace(xyz_index, std::move(cell));
     }
     seal();
@@ -291,16 +313,20 @@ bool NODEMAP64::write(std::ostream& out, int format) {
 
 bool NODEMAP64::write_cells(RECORD_OUTPUT* output, int format) const {
     ROW_WRITER writer(output, PB_CELL::default_instance(), format);
-    const auto add_row = [&](const CNODE& cnode) {
+    const auto add_row = [&](int list, const CNODE& cnode) {
         if (cnode.m_driver == cnode.m_cached) {
-            writer.add(PB_CELL::kKeyNodesFieldNumber, {cnode.m_key, cnode.m_cached});
+            writer.add(list, {cnode.m_key, cnode.m_cached});
         } else {
-            writer.add(PB_CELL::kKeyNodesFieldNumber, {cnode.m_key, cnode.m_cached, cnode.m_driver});
+            writer.add(list, {cnode.m_key, cnode.m_cached, cnode.m_driver});
         }
     };
     for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
         const auto found = m_cells.find(xyz_index);
-        if (found != m_cells.end()) for_each_gid(found->second, add_row);
+        if (found != m_cells.end()) {
+            for_each_gid(found->second, [&](const CNODE& cnode) { add_row(PB_CELL::kKeyNodesFieldNumber, cnode); });
+            for_each_further_node(found->second,
+                                  [&](const CNODE& cnode) { add_row(PB_CELL::kMoreNodesFieldNumber, cnode); });
+        }
         if (!writer.end_record()) return false;
     }
     return true;
@@ -328,7 +354,9 @@ void NODEMAP64::print_node_to_gid(std::ostream& out, size_t max_lines) const {
     get_node_to_gid().for_each([&](NODE node, GID64 gid) {
         if (n_lines == max_lines) return;
         print_node(out << '[', node);
-        out << "]->" << gid << (n_nodes_by_gid.at(gid.get_value()) > 1 ? "*\n" : "\n");
+        // In this map's own terms: the stream operator of a GID follows the latest GID map of the process.
+        m_gid_converter->decode_gid64(gid.get_value());
+        out << "]->" << *m_gid_converter << (n_nodes_by_gid.at(gid.get_value()) > 1 ? "*\n" : "\n");
         if (++n_lines == max_lines) out << "...\n";
     });
 }

@@ -24,8 +24,7 @@ public:
     virtual uint32_t get_ny() const = 0;
     virtual uint32_t get_nz() const = 0;
 
-    /// The node's own GID or, for a driver that has none, the lowest on its net. An alias has the invalid GID, and so
-    /// has any driver but the first of its net in a map that was read.
+    /// The node's lowest own GID or, for a driver that has none, the lowest on its net. An alias has the invalid GID.
     virtual GID64 get_gid(NODE node) const = 0;
     /// The driver behind the GID, or INVALID_NODE. A GID that does not decode fails as it does in a converter.
     virtual NODE get_node(GID64 gid) const = 0;
@@ -39,13 +38,15 @@ public:
     virtual void set_gid_builder(const IGID_BUILDER* gid_builder) = 0;
     virtual void set_hierarchy(const IHIERARCHY* hierarchy) = 0;
 
-    /// Adding a node twice is an internal error. A GID that is added twice goes on naming its first node.
+    /// A node may be added with several GIDs, each of which names it; the lowest is the one that it gives back. A GID
+    /// that is added twice goes on naming its first node.
     virtual void add(GID64 gid, NODE node) = 0;
     /// Gives each GID the driver of its node's net.
     virtual void apply_aliases(const IALIASES& aliases) = 0;
     virtual void seal() = 0;
 
-    /// Sets the dimensions and seals. A record that does not read is an internal error.
+    /// Sets the dimensions and seals. False if a record does not read, or names what the hierarchy or the GID map
+    /// lacks.
     virtual bool read(RECORD_INPUT* input, int format) = 0;
     using ISERIALIZABLE::read;
 

@@ -62,7 +62,7 @@ public:
     const IHIERARCHY* get_hierarchy() const override { return m_hierarchy; }
     void set_specifications(const PB::PORTMAPS_SPECIFICATIONS& specifications) override {
         *m_portmaps.mutable_specifications() = specifications;
-        index_specifications();
+        TRN_CHECK_TEXT(index_specifications(), "p.second");
     }
     const PB::PORTMAPS_SPECIFICATIONS& get_specifications() const override { return m_portmaps.specifications(); }
     uint32_t get_portmap_index(SYM specification_name) const override {
@@ -87,7 +87,8 @@ private:
     static SYM to_key(SYM name) { return name.is_known() ? name : SYM(); }
 
     bool has_all_parents(const PB::PORTMAPS& portmaps) const;
-    void index_specifications();
+    /// False if two specifications have one name.
+    bool index_specifications();
     void index_portmaps();
 
     const IHIERARCHY* m_hierarchy = nullptr;
@@ -96,13 +97,14 @@ private:
     absl::flat_hash_map<SYM, uint32_t> m_indexes;
 };
 
-void PORTMAPS_BUILDER::index_specifications() {
+bool PORTMAPS_BUILDER::index_specifications() {
     const PB::PORTMAPS_SPECIFICATIONS& specifications = get_specifications();
     m_portmap_builders.resize(specifications.specs_size());
     for (int i = 0; i < specifications.specs_size(); ++i) {
         const SYM name = symbol_table_of(m_hierarchy).lookup(specifications.specs(i).name());
-        TRN_CHECK_TEXT(m_indexes.try_emplace(to_key(name), i).second, "p.second");
+        if (!m_indexes.try_emplace(to_key(name), i).second) return false;
     }
+    return true;
 }
 
 void PORTMAPS_BUILDER::index_portmaps() {
@@ -125,8 +127,10 @@ bool PORTMAPS_BUILDER::read(RECORD_INPUT* input, int format) {
     TRN_CHECK_NOT_NULL(m_hierarchy);
     PB::PORTMAPS portmaps;
     if (!util_read_message(input, &portmaps, format) || !has_all_parents(portmaps)) return false;
+    // There is a port map for each specification.
+    if (portmaps.portmaps_size() != portmaps.specifications().specs_size()) return false;
     m_portmaps = std::move(portmaps);
-    index_specifications();
+    if (!index_specifications()) return false;
     index_portmaps();
     return true;
 }

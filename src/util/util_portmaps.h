@@ -18,7 +18,8 @@ class IPORTMAPS_BUILDER : public IPORTMAPS, public ISERIALIZABLE {
 public:
     using ISERIALIZABLE::read;
 
-    /// False if the record does not read, or names a parent module that the hierarchy lacks.
+    /// False if the record does not read, names a parent module that the hierarchy lacks, has two specifications of one
+    /// name, or does not have a port map for each.
     virtual bool read(RECORD_INPUT* input, int format) = 0;
     /// Borrowed. Its modules view must have a symbol table.
     virtual void set_hierarchy(const IHIERARCHY* hierarchy) = 0;

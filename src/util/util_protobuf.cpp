@@ -20,7 +20,39 @@ bool parse_text(absl::string_view bytes, UTIL::MESSAGE* message) {
     return TextFormat::Parse(&text, message);
 }
 
+// Judged by the length prefix alone, so that no byte of a record that is refused is read.
+bool is_readable_binary_record(size_t record_bytes) {
+    if (record_bytes > MAX_RECORD_BYTES) return false;
+    if (record_bytes > LARGE_RECORD_BYTES) {
+        TRN_WARN("A record of %u bytes is close to the limit of %u", record_bytes, MAX_RECORD_BYTES);
+    }
+    return true;
+}
+
+bool read_record(UTIL::RECORD_INPUT* input, bool is_binary, absl::FunctionRef<bool(absl::string_view)> parse) {
+    io::CodedInputStream coded(input);
+    int size = 0;
+    if (!coded.ReadVarintSizeAsInt(&size)) return false;
+    if (is_binary && !is_readable_binary_record(coded.CurrentPosition() + static_cast<size_t>(size))) return false;
+
+    const void* buffer = nullptr;
+    int buffered = 0;
+    coded.GetDirectBufferPointerInline(&buffer, &buffered);
+    if (size <= buffered) {
+        return parse({static_cast<const char*>(buffer), static_cast<size_t>(size)}) && coded.Skip(size);
+    }
+    // With no limit pushed, the string grows only as bytes arrive, whatever length the stream claims.
+    std::string bytes;
+    return coded.ReadString(&bytes, size) && parse(bytes);
+}
+
 }  // namespace
+
+bool util_is_readable_binary_size(size_t message_bytes) {
+    return message_bytes <= MAX_RECORD_BYTES &&
+           io::CodedOutputStream::VarintSize32(static_cast<uint32_t>(message_bytes)) + message_bytes <=
+               MAX_RECORD_BYTES;
+}
 
 bool util_is_binary(int format) {
     TRN_CHECK_TEXT(format == UTIL::ISERIALIZABLE::PB_BIN || format == UTIL::ISERIALIZABLE::PB_TXT, "Unknown Format");
@@ -29,9 +61,6 @@ bool util_is_binary(int format) {
 
 bool util_merge_binary(absl::string_view bytes, UTIL::MESSAGE* message) {
     if (bytes.size() > MAX_RECORD_BYTES) return false;
-    if (bytes.size() > LARGE_RECORD_BYTES) {
-        TRN_WARN("A record of %u bytes is close to the limit of %u", bytes.size(), MAX_RECORD_BYTES);
-    }
     io::CodedInputStream coded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
     return message->MergePartialFromCodedStream(&coded) && coded.ConsumedEntireMessage();
 }
@@ -55,19 +84,11 @@ bool util_write_records(std::ostream& out, absl::FunctionRef<bool(UTIL::RECORD_O
 }
 
 bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse) {
-    io::CodedInputStream coded(input);
-    int size = 0;
-    if (!coded.ReadVarintSizeAsInt(&size)) return false;
+    return read_record(input, false, parse);
+}
 
-    const void* buffer = nullptr;
-    int buffered = 0;
-    coded.GetDirectBufferPointerInline(&buffer, &buffered);
-    if (size <= buffered) {
-        return parse({static_cast<const char*>(buffer), static_cast<size_t>(size)}) && coded.Skip(size);
-    }
-    // With no limit pushed, the string grows only as bytes arrive, whatever length the stream claims.
-    std::string bytes;
-    return coded.ReadString(&bytes, size) && parse(bytes);
+bool util_read_binary_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse) {
+    return read_record(input, true, parse);
 }
 
 bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output) {
@@ -79,13 +100,13 @@ bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output) {
 }
 
 bool util_read_delimited(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message) {
-    return util_read_record(input, [&](absl::string_view bytes) { return util_merge_binary(bytes, message); });
+    return util_read_binary_record(input, [&](absl::string_view bytes) { return util_merge_binary(bytes, message); });
 }
 
 bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output) {
     const size_t size = message.ByteSizeLong();
     // Nobody could read it back.
-    if (size > MAX_RECORD_BYTES) return false;
+    if (!util_is_readable_binary_size(size)) return false;
     io::CodedOutputStream coded(output);
     coded.WriteVarint32(static_cast<uint32_t>(size));
     message.SerializeWithCachedSizes(&coded);

@@ -20,13 +20,17 @@ using MESSAGE = google::protobuf::Message;
 using RECORD_INPUT = google::protobuf::io::ZeroCopyInputStream;
 using RECORD_OUTPUT = google::protobuf::io::ZeroCopyOutputStream;
 
-/// A binary record may not exceed the first, and reading one beyond the second gives a warning.
+/// A binary record, its length prefix included, may not exceed the first, and reading one beyond the second gives a
+/// warning. A record beyond the first is not written either, as it could not be read back.
 constexpr size_t MAX_RECORD_BYTES = 0x1FF00000;
 constexpr size_t LARGE_RECORD_BYTES = 524288000;
 
 }  // namespace UTIL
 
 bool util_is_binary(int format);
+
+/// Whether a binary record of a message this long, with its length prefix, is within the limit.
+bool util_is_readable_binary_size(size_t message_bytes);
 
 /// Runs `read` on the stream's records. The buffer reads ahead, so objects that follow each other share one call.
 bool util_read_records(std::istream& in, absl::FunctionRef<bool(UTIL::RECORD_INPUT*)> read);
@@ -48,9 +52,11 @@ bool util_write_message(const UTIL::MESSAGE& message, std::ostream& out, int for
 bool util_read_delimited(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message);
 bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output);
 
-/// The framing alone: hands the bytes of the next record to `parse`, which must not keep them.
+/// The framing alone: hands the bytes of the next record to `parse`, which must not keep them. The binary one first
+/// holds the length prefix against the limits, and refuses a record beyond the first before reading any of it.
 bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse);
+bool util_read_binary_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse);
 bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output);
 
-/// Parses the bytes of one binary record, as `util_read_delimited` does.
+/// Parses the bytes of one binary record, as `util_read_delimited` does, without the warning.
 bool util_merge_binary(absl::string_view bytes, UTIL::MESSAGE* message);

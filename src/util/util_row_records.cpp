@@ -98,9 +98,9 @@ bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR
     if (!util_is_binary(format)) {
         return visit_message([&](MESSAGE* message) { return util_read_message(input, message, format); });
     }
-    return util_read_record(input, [&](absl::string_view bytes) {
+    return util_read_binary_record(input, [&](absl::string_view bytes) {
         announce_rows(bytes, n_lists, expect);
-        if (bytes.size() <= LARGE_RECORD_BYTES) bytes = visit_plain_rows(bytes, n_lists, visit);
+        bytes = visit_plain_rows(bytes, n_lists, visit);
         return bytes.empty() || visit_message([&](MESSAGE* message) { return util_merge_binary(bytes, message); });
     });
 }
@@ -127,7 +127,7 @@ void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {
 bool ROW_WRITER::end_record() {
     bool written = false;
     if (util_is_binary(m_format)) {
-        written = m_bytes.size() <= MAX_RECORD_BYTES && util_write_record(m_bytes, m_output);
+        written = util_is_readable_binary_size(m_bytes.size()) && util_write_record(m_bytes, m_output);
     } else {
         const std::unique_ptr<MESSAGE> message(m_type.New());
         written = message->ParsePartialFromString(m_bytes) && util_write_message(*message, m_output, m_format);

@@ -1,6 +1,7 @@
 #include "util/util_symbol.h"
 
 #include <ostream>
+#include <string>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/strings/string_view.h>
@@ -95,7 +96,9 @@ void SYMBOL_TABLE::write_names(PB::SYMBOL_TABLE* out) {
 void SYMBOL_TABLE::print(std::ostream& out) const {
     const BLOCK table(out, "SYMBOL_TABLE ");
     out << "m_table_id = " << m_table_id << '\n';
-    out << "m_unknown = " << get_symbol(0) << '\n';
+    // The registry cannot name the symbols of a table that it does not hold.
+    out << "m_unknown = ";
+    (m_registry_entry != nullptr ? out << get_symbol(0) : out << get_name(get_symbol(0))) << '\n';
     const LINE_BLOCK map(out, "m_map = ");
     for (uint32_t id = 0; id < get_n_names(); ++id) out << '[' << *m_names->by_id[id] << "] = " << id << '\n';
 }
@@ -184,7 +187,10 @@ const std::string& SYM::get_name_fast() const {
 }
 
 std::ostream& print_symbol(std::ostream& out, SYM symbol) {
-    if (util_get_print_table_id(out)) return out << '(' << symbol.get_table_id() << " : " << symbol.get_name() << ')';
+    // A table number is decimal wherever else it appears, whatever base the host has set on its stream.
+    if (util_get_print_table_id(out)) {
+        return out << '(' << std::to_string(symbol.get_table_id()) << " : " << symbol.get_name() << ')';
+    }
     return out << symbol.get_name_fast();
 }
 

@@ -27,8 +27,12 @@ FIELDS message_fields(const Descriptor* type) {
     return fields;
 }
 
+bool is_symbol(const Descriptor* type) {
+    return type->name() == "SYMBOL";
+}
+
 bool can_hold_symbols(const Descriptor* type, absl::flat_hash_set<const Descriptor*>& seen) {
-    if (type == PB::SYMBOL::descriptor()) return true;
+    if (is_symbol(type)) return true;
     if (!seen.insert(type).second) return false;
     const FIELDS fields = message_fields(type);
     return std::any_of(fields.begin(), fields.end(),
@@ -74,6 +78,7 @@ void print_table_line(std::ostream& out, const char* label, const SYMBOL_TABLE* 
 void PB_WALK::walk(MESSAGE* message) {
     const Descriptor* type = message->GetDescriptor();
     if (type == PB::SYMBOL::descriptor()) return visit_symbol(static_cast<PB::SYMBOL*>(message));
+    if (is_symbol(type)) return visit_other_symbol(message);
 
     const google::protobuf::Reflection* reflection = message->GetReflection();
     for (const FieldDescriptor* field : fields_with_symbols(type)) {
@@ -84,6 +89,18 @@ void PB_WALK::walk(MESSAGE* message) {
             walk(reflection->MutableMessage(message, field));
         }
     }
+}
+
+// Such a symbol is ours in name only, so its number is found by the name and type of the field.
+void PB_WALK::visit_other_symbol(MESSAGE* message) {
+    const FieldDescriptor* value = message->GetDescriptor()->FindFieldByName("value");
+    const bool has_number =
+        value != nullptr && !value->is_repeated() && value->cpp_type() == FieldDescriptor::CPPTYPE_UINT32;
+    const google::protobuf::Reflection* reflection = message->GetReflection();
+    PB::SYMBOL symbol;
+    if (has_number && reflection->HasField(*message, value)) symbol.set_value(reflection->GetUInt32(*message, value));
+    visit_symbol(&symbol);
+    if (has_number && symbol.has_value()) reflection->SetUInt32(message, value, symbol.value());
 }
 
 void PRINTING_WALK::visit_symbol(PB::SYMBOL* symbol) {
@@ -123,7 +140,7 @@ void SYMBOL_FILE::set_internal(SYMBOL_TABLE* table) {
 }
 
 void SYMBOL_FILE::prepare_for_writing() {
-    if (m_external == nullptr) m_external = util_get_symbol_tables().add_table();
+    if (m_external == nullptr) m_external = SYMBOL_TABLES::create_scratch_table();
     TRN_CHECK_TEXT(m_internal_id != NO_TABLE, "m_internal_id != -1");
 }
 
@@ -155,7 +172,7 @@ bool SYMBOL_FILE::read_pb(RECORD_INPUT* input, int format) {
     TRN_CHECK_TEXT(m_external_to_internal.empty(), "m_external_to_internal.size() == 0");
     TRN_CHECK_NULL(m_external);
     TRN_CHECK_NOT_NULL(m_internal);
-    m_external = util_get_symbol_tables().add_table();
+    m_external = SYMBOL_TABLES::create_scratch_table();
 
     PB::EXTERNAL_SYMBOLS header;
     if (!util_read_message(input, &header, format)) return false;
@@ -195,9 +212,7 @@ std::ostream& operator<<(std::ostream& out, const SYMBOL_FILE& file) {
         out << '[' << id << "] = " << file.m_external_to_internal[id] << ' ';
     }
     out << "}\n";
-    // Printing a table prints its unknown symbol, and nobody else can prepare this one for that.
-    if (file.m_external != nullptr) file.m_external->init_name_fast();
-    print_table_line(out, "m_external", file.m_external);
+    print_table_line(out, "m_external", file.m_external.get());
     print_table_line(out, "m_internal", file.m_internal);
     print_table_line(out, "m_internal_const", file.m_internal_const);
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 #include <absl/functional/function_ref.h>
@@ -12,8 +13,11 @@
 
 namespace UTIL {
 
-/// Finds every PB::SYMBOL that is set in a message, extensions included: depth first, by ascending field number.
-/// That order decides the external ids, and so the bytes of every file.
+/// Finds every symbol that is set in a message, extensions included: depth first, by ascending field number. That
+/// order decides the external ids, and so the bytes of every file. A symbol is a message of a type named SYMBOL, in
+/// whatever package. One of another type than PB::SYMBOL is visited as a PB::SYMBOL that holds its uint32 field
+/// `value`, which gets what the visit leaves; a type without such a field is visited as an unset symbol and keeps all
+/// it holds.
 class PB_WALK {
 public:
     virtual ~PB_WALK() = default;
@@ -21,6 +25,9 @@ public:
     virtual void visit_symbol(PB::SYMBOL* symbol) = 0;
 
     void walk(MESSAGE* message);
+
+private:
+    void visit_other_symbol(MESSAGE* message);
 };
 
 /// For debugging: prints the value of each symbol on standard output.
@@ -34,7 +41,8 @@ void convert_symbols(MESSAGE* message, absl::FunctionRef<uint32_t(uint32_t)> con
 
 /// The names that the records of one file use. In memory a symbol belongs to the internal table; in a record it is an
 /// external id, a position in this list. A writer converts all its records before it writes the list, because the
-/// list grows as it converts; a reader reads the list first, and only once.
+/// list grows as it converts; a reader reads the list first, and only once. The list is a table of its own, which takes
+/// none of the registry's ids.
 class SYMBOL_FILE final : public ISERIALIZABLE {
 public:
     /// Borrow the table: to write from it, which needs its `init_name_fast`, or also to read into it.
@@ -67,8 +75,7 @@ private:
     int32_t m_internal_id = NO_TABLE;
     const SYMBOL_TABLE* m_internal_const = nullptr;
     SYMBOL_TABLE* m_internal = nullptr;
-    // Belongs to the registry.
-    SYMBOL_TABLE* m_external = nullptr;
+    std::unique_ptr<SYMBOL_TABLE> m_external;
     std::vector<SYM> m_external_to_internal;
     // By internal name id, so that a name is hashed once however often it is used; 0 until then.
     std::vector<uint32_t> m_internal_to_external;

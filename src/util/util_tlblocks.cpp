@@ -71,6 +71,8 @@ public:
 
 private:
     bool add_record(const PB::TLBLOCKS_MODULE& record);
+    /// Creates it if need be.
+    PB::TLBLOCKS_MODULE& record_of(MODULE_INDEX module);
     /// Leaves the store unsealed if it tells of an error.
     ERROR try_seal();
     ERROR build_range(const std::vector<MODULE_INDEX>& block_modules);
@@ -207,15 +209,22 @@ void TLBLOCKS_BUILDER::add_uid(MODULE_INDEX module, NODE node, SYM uid) {
     message->mutable_uid()->set_value(uid.get_value());
 }
 
+PB::TLBLOCKS_MODULE& TLBLOCKS_BUILDER::record_of(MODULE_INDEX module) {
+    // Without its index, a stored record would read back as one of the top module.
+    PB::TLBLOCKS_MODULE& record = m_module_data[module].m_pb_module;
+    record.set_module_index(static_cast<int32_t>(module));
+    return record;
+}
+
 void TLBLOCKS_BUILDER::add_subpath(MODULE_INDEX module, const SUBPATH& names) {
     TRN_CHECK(!m_seal);
-    PB::TLBLOCKS_SUBPATH* message = m_module_data[module].m_pb_module.add_subpaths();
+    PB::TLBLOCKS_SUBPATH* message = record_of(module).add_subpaths();
     for (const SYM name : names) message->add_name()->set_value(name.get_value());
 }
 
 void TLBLOCKS_BUILDER::add_settings(MODULE_INDEX module, uint32_t path_index, const PATH_SETTINGS& settings) {
     TRN_CHECK(!m_seal);
-    PB::TLBLOCKS_SETTINGS* message = m_module_data[module].m_pb_module.add_settings();
+    PB::TLBLOCKS_SETTINGS* message = record_of(module).add_settings();
     message->set_path_index(path_index);
     for (const auto& [subpath_index, value] : settings) {
         PB::TLBLOCKS_SETTING* setting = message->add_setting();

@@ -23,7 +23,9 @@ void check_size(const UTIL::IHIERARCHY& hierarchy) {
 }  // namespace
 
 VEK_IMPL::VEK_IMPL(TARNELO_API* api, std::unique_ptr<VEK::ITRANSLATE_BUILDER> translate, bool timing)
-    : m_timer(timing, "VEK takes "), m_api(api != nullptr ? *api : m_built_in_api), m_translate(std::move(translate)) {
+    : m_timer(timing, "VEK takes ", VEK_TIMER::WHOLE_OBJECT),
+      m_api(api != nullptr ? *api : m_built_in_api),
+      m_translate(std::move(translate)) {
     m_build.match = &m_match;
     m_build.timing = timing;
     m_build.unfilled_translate = m_translate.get();

@@ -114,12 +114,11 @@ void VEK_FULL_TRAVERSE_BASE::push(H2V_IINSTANCE* instance, bool top_ip) {
 }
 
 void VEK_FULL_TRAVERSE_BASE::pop(H2V_IINSTANCE* instance, bool top_ip) {
-    if (top_ip) {
-        m_position.set_instance(instance, get_node());
-        if (m_position.is_valid()) {
-            m_spare_row = false;
-            m_uid.clear();
-        }
+    // Selected again, so that the leave hook of the instance around it finds this one, not one further inside.
+    if (top_ip || m_in_blc) m_position.set_instance(instance, get_node());
+    if (top_ip && m_position.is_valid()) {
+        m_spare_row = false;
+        m_uid.clear();
     }
     if (!m_in_blc) m_nodes.pop_back();
     m_hier_blks.pop_back();

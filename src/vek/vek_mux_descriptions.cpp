@@ -6,15 +6,13 @@
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
 #include "util/util_error.h"
+#include "util/util_protobuf.h"
 
 namespace {
 
 using PB::MUX_DESCRIPTION;
 
 constexpr int WIRE_LENGTHS[] = {2, 3, 4, 10, 16, 24, 32};
-
-// Every unused index costs a description and a line of output, so one damaged number must not ask for billions.
-constexpr int64_t MAX_UNUSED_MUX_INDEXES = 65536;
 
 void add_to_tlblocks(UTIL::ITLBLOCKS_BUILDER& tlblocks, UTIL::MODULE_INDEX module, const PB::ZORD_MODULE& record,
                      UTIL::SYMBOL_TABLE& symbols) {
@@ -33,11 +31,28 @@ void add_to_tlblocks(UTIL::ITLBLOCKS_BUILDER& tlblocks, UTIL::MODULE_INDEX modul
     }
 }
 
-void add_unknown_mux(PB::MUX_DESCRIPTIONS& descriptions) {
-    std::cout << "Unknown description for mux_index = " << descriptions.mux_descriptions_size() << std::endl;
-    MUX_DESCRIPTION* mux = descriptions.add_mux_descriptions();
+void fill_unknown_mux(MUX_DESCRIPTION* mux) {
     mux->set_is_template(false);
     mux->set_name("<UNKNOWN_MUX>");
+}
+
+void add_unknown_mux(PB::MUX_DESCRIPTIONS& descriptions) {
+    std::cout << "Unknown description for mux_index = " << descriptions.mux_descriptions_size() << std::endl;
+    fill_unknown_mux(descriptions.add_mux_descriptions());
+}
+
+// Each unused index below the highest gets a description, and all go to the database in one record. One damaged
+// number could ask for billions of them, for a database that could never be stored.
+void check_unused_fit_a_record(const std::map<int32_t, const H2V_IMODULE*>& by_mux_index) {
+    if (by_mux_index.empty()) return;
+    const auto& [highest, module] = *by_mux_index.rbegin();
+    const auto n_unused = static_cast<size_t>(highest) + 1 - by_mux_index.size();
+    PB::MUX_DESCRIPTIONS one;
+    fill_unknown_mux(one.add_mux_descriptions());
+    if (n_unused > UTIL::MAX_RECORD_BYTES / one.ByteSizeLong()) {
+        TRN_FAIL("The mux_index %d of module %s leaves %u indexes unused, more than a database can store", highest,
+                 module->get_name().str(), n_unused);
+    }
 }
 
 }  // namespace
@@ -70,13 +85,9 @@ PB::MUX_DESCRIPTIONS vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V
         }
     }
 
+    check_unused_fit_a_record(by_mux_index);
     PB::MUX_DESCRIPTIONS descriptions;
-    int64_t n_used = 0;
     for (const auto& [mux_index, module] : by_mux_index) {
-        if (mux_index - n_used++ > MAX_UNUSED_MUX_INDEXES) {
-            TRN_FAIL("The mux_index %d of module %s leaves more than %d indexes unused", mux_index,
-                     module->get_name().str(), MAX_UNUSED_MUX_INDEXES);
-        }
         while (descriptions.mux_descriptions_size() < mux_index) add_unknown_mux(descriptions);
         MUX_DESCRIPTION& mux = *descriptions.add_mux_descriptions();
         mux.set_name(module->get_name().str());

@@ -2,11 +2,29 @@
 
 #include <ostream>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "util/util_error.h"
 #include "util/util_indent.h"
 #include "vek/vek_gid_splitter.h"
 
 namespace VEK {
+namespace {
+
+/// Finds the modules that occur below the top module, visiting the first occurrence of each only.
+class OCCURRING_MODULES final : public UTIL::IHIERARCHY::IOCCURENCE {
+public:
+    bool occurence(UTIL::MODULE_INDEX module, UTIL::NODE /*first_node*/, UTIL::NODE /*last_node*/) override {
+        return m_modules.insert(module).second;
+    }
+
+    bool contains(UTIL::MODULE_INDEX module) const { return m_modules.contains(module); }
+
+private:
+    absl::flat_hash_set<UTIL::MODULE_INDEX> m_modules;
+};
+
+}  // namespace
 
 void TRANSLATE::check_grid_is_set() const {
     TRN_CHECK((m_nx != UTIL::IGID_CONVERTER::INVALID) && (m_ny != UTIL::IGID_CONVERTER::INVALID) &&
@@ -105,10 +123,18 @@ void TRANSLATE::set_partitions(const std::vector<UTIL::SYM>& module_names) {
     TRN_CHECK_NOT_NULL(m_modules);
     check_grid_is_set();
     TRN_CHECK_NOT_NULL(m_gid_builder);
+    // A module that never occurs has no partition; one that does not exist is left for the partitions to refuse.
+    OCCURRING_MODULES occurring;
+    m_hierarchy->traverse(&occurring);
     std::vector<UTIL::MODULE_INDEX> module_indexes;
-    for (const UTIL::SYM name : module_names) module_indexes.push_back(m_hierarchy->get_module_index(name));
-    m_partitions.reset(m_hierarchy->create_partitions());
-    TRN_CHECK_TEXT(m_partitions->set(module_indexes), "partitions->set_modules(module_indexes)");
+    for (const UTIL::SYM name : module_names) {
+        const UTIL::MODULE_INDEX module = m_hierarchy->get_module_index(name);
+        const bool exists = module < static_cast<UTIL::MODULE_INDEX>(m_modules->get_n_modules());
+        if (!exists || occurring.contains(module)) module_indexes.push_back(module);
+    }
+    std::unique_ptr<UTIL::IHIERARCHY::IPARTITIONS> partitions(m_hierarchy->create_partitions());
+    TRN_CHECK_TEXT(partitions->set(module_indexes), "partitions->set_modules(module_indexes)");
+    m_partitions = std::move(partitions);
     create_graph_stores();
     m_nodemap->set_dimensions(m_nx, m_ny, m_nz);
 }

@@ -14,6 +14,19 @@ namespace VEK {
 /// Creates the stores, wires them together and owns them.
 class TRANSLATE final : public ITRANSLATE_BUILDER {
 public:
+    /// The sections of a stored database. Their order in the stream is that of `SECTIONS`, in vek_translate_stream.cpp.
+    enum class SECTION {
+        SYMBOL_FILE,
+        MODULES,
+        MUX_DESCRIPTIONS,
+        TL_BLOCKS,
+        PORT_MAPS,
+        PARTITIONS,
+        GID_MAP,
+        NODE_MAP,
+        EDGE_CACHE
+    };
+
     bool read(std::istream& in, int format) override;
     bool write(std::ostream& out, int format) override;
     ERROR_MSG& get_error_msg() override { return m_error_msg; }
@@ -74,7 +87,9 @@ private:
     void create_graph_stores();
     void init_mux_type_symbols(const UTIL::SYMBOL_TABLE* st);
 
-    void read_sections(UTIL::RECORD_INPUT* input, int format);
+    bool write_section(SECTION section, std::ostream& out, int format);
+    /// Creates the section's store first.
+    bool read_section(SECTION section, UTIL::RECORD_INPUT* input, int format);
     bool read_modules(UTIL::RECORD_INPUT* input, int format);
     bool read_partitions(UTIL::RECORD_INPUT* input, int format);
 
@@ -100,11 +115,12 @@ private:
     // Each may borrow from those above it.
     UTIL::SYMBOL_FILE m_symbol_file;
     std::unique_ptr<UTIL::IMODULES_BUILDER> m_modulesmap;
+    std::unique_ptr<const UTIL::IHIERARCHY::IMODULES> m_read_modules;
     std::unique_ptr<UTIL::IHIERARCHY> m_read_hierarchy;
     std::unique_ptr<UTIL::IMUX_DESCRIPTIONS_BUILDER> m_mux_descriptions;
     std::unique_ptr<UTIL::ITLBLOCKS_BUILDER> m_tlblocks;
     std::unique_ptr<UTIL::IPORTMAPS_BUILDER> m_portmaps;
-    std::unique_ptr<UTIL::IHIERARCHY::IPARTITIONS> m_partitions;
+    std::unique_ptr<const UTIL::IHIERARCHY::IPARTITIONS> m_partitions;
     std::unique_ptr<UTIL::IGID_BUILDER> m_gid_builder;
     std::unique_ptr<UTIL::IALIASES_BUILDER> m_aliases;
     std::unique_ptr<UTIL::INODEMAP_BUILDER> m_nodemap;

@@ -171,6 +171,31 @@ TEST(Api, TimesEveryPhaseOnRequestAndIsOtherwiseSilent) {
     EXPECT_EQ(lines(BUILD::WITH_DATABASE, false), "");
 }
 
+TEST(Api, TimesItsWholeLifeAlsoWhenAnExceptionEndsIt) {
+    struct HOST_FAILURE {};
+    struct FAILING_BUILDER final : VEK::ROUTING_GRAPH::IBUILDER {
+        void begin_graph() override {}
+        void begin_nodes() override {}
+        VEK::NODE_ID add_node(const VEK::ROUTING_GRAPH::NODE&) override { return 0; }
+        void end_nodes() override {}
+        void begin_edges(VEK::ROUTING_GRAPH::EDGE_KIND) override { throw HOST_FAILURE(); }
+        void add_edge(const VEK::ROUTING_GRAPH::EDGE&) override {}
+        void end_edges() override {}
+        void end_graph() override {}
+    };
+    const DEVICE device = make_sample_device();
+    const std::string output = output_of([&] {
+        try {
+            FAILING_BUILDER builder;
+            BUILD(device, BUILD::WITHOUT_DATABASE, true).create_graph()->generate(builder);
+        } catch (const HOST_FAILURE&) {
+        }
+    });
+    // The phase that the exception ends stays silent.
+    EXPECT_THAT(std::regex_replace(output, std::regex(" : [0-9]+\n"), "|"),
+                ::testing::EndsWith("generate nodes takes: |VEK takes |"));
+}
+
 TEST(Api, FillsTheDatabaseInTheFirstGenerationOfAnyOfItsGraphs) {
     const BUILD build(make_sample_device(), BUILD::WITH_DATABASE);
     const auto early = build.create_graph();

@@ -127,6 +127,41 @@ TEST_P(TranslateDatabase, SplitsEveryMuxEdgeToAPathOfItsOwnWithTheSettingsOfThat
     EXPECT_GT(paths.size(), 30U * 8);
 }
 
+TEST(TranslateDatabaseBuild, MakesTheGraphThatABuildWithoutItMakes) {
+    const auto listing = [](BUILD::DATABASE database) {
+        const BUILD build(make_sample_device(), database);
+        return listing_of(*build.floorplan) + listing_of(*build.create_graph());
+    };
+    EXPECT_TRUE(listing(BUILD::WITH_DATABASE) == listing(BUILD::WITHOUT_DATABASE));
+}
+
+/// The id of the symbol table that holds the names of the database.
+uint32_t table_id_of(const VEK::ITRANSLATE& translate) {
+    return translate.get_symbol(PB::MUX_DESCRIPTION::H).get_table_id();
+}
+
+TEST(SymbolTableIds, TakesTwoForABuildAndOneForARead) {
+    const auto built_table = [] {
+        BUILD build(make_sample_device(), BUILD::WITH_DATABASE);
+        GRAPH_COUNTER counter;
+        build.create_graph()->generate(counter);
+        return std::make_pair(table_id_of(*build.translate), stored(*build.translate));
+    };
+    const auto [first, bytes] = built_table();
+    EXPECT_EQ(built_table().first, first + 2);
+
+    uint32_t last = 0;
+    for (int read = 0; read < 200; ++read) {
+        const std::unique_ptr<VEK::ITRANSLATE> translate(vek_create_translate());
+        std::istringstream in(bytes);
+        ASSERT_TRUE(translate->read(in, UTIL::ISERIALIZABLE::PB_BIN));
+        if (read > 0) {
+            EXPECT_EQ(table_id_of(*translate), last + 1);
+        }
+        last = table_id_of(*translate);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(InBothFormats, TranslateDatabase,
                          ::testing::Values(int{UTIL::ISERIALIZABLE::PB_BIN}, int{UTIL::ISERIALIZABLE::PB_TXT}));
 

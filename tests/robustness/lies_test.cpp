@@ -15,6 +15,7 @@
 #include "harness/database.h"
 #include "harness/records.h"
 #include "harness/small_device.h"
+#include "util/util_hierarchy.h"
 
 // Input that parses, but says what cannot be.
 
@@ -207,6 +208,39 @@ TEST(Lies, AnRtlModuleThatContainsItself) {
     expect_outcome(build(device, TRANSLATE::WITHOUT), "Module sector contains itself, by the instances /hi");
 }
 
+/// The number of hierarchy nodes in a database that is read back; 0 if it does not read.
+UTIL::NODE count_stored_nodes(const std::string& database) {
+    const std::unique_ptr<VEK::ITRANSLATE> translate(vek_create_translate());
+    std::istringstream in(database);
+    if (!translate->read(in, BINARY)) return 0;
+    return UTIL::count_nodes(*translate->get_tlblocks()->get_hierarchy(), UTIL::TOP_MODULE);
+}
+
+TEST(Bounds, ADatabaseOfAsManyNodesAsABuildAllowsReadsBack) {
+    BUILD_RESULT small;
+    ASSERT_TRUE(build(SMALL_DEVICE().write(), TRANSLATE::WITH, &small).succeeded());
+
+    // Towers fill a block up to the limit. No walk enters it, since it lies in a spare row.
+    SMALL_DEVICE device;
+    NETLIST_WRITER::MODULE& attic = device.rtl.module("attic").block("LOGIC");
+    constexpr int TOP_LEVEL = 29;
+    add_tower(device.rtl, TOP_LEVEL);
+    UTIL::NODE missing = UTIL::MAX_SUPPORTED_NODES - count_stored_nodes(small.database) - 1;
+    for (int level = TOP_LEVEL; level >= 0; --level) {
+        const UTIL::NODE n_nodes = (UTIL::NODE{2} << level) - 1;
+        for (int copy = 0; missing >= n_nodes; missing -= n_nodes, ++copy) {
+            attic.add(absl::StrCat("tower", level, "_", copy), absl::StrCat("tower", level));
+        }
+    }
+    device.rtl.module("chip").add("attic", "attic");
+    device.rtl.place("attic", placement(0, 4, true));
+
+    BUILD_RESULT built;
+    const OUTCOME outcome = build(device.write(), TRANSLATE::WITH, &built);
+    ASSERT_TRUE(outcome.succeeded()) << outcome;
+    EXPECT_EQ(count_stored_nodes(built.database), UTIL::MAX_SUPPORTED_NODES);
+}
+
 /// Leads the net `start` through a row of pairs of `master`, each of which doubles its routes, to the net "end".
 void add_forks(NETLIST_WRITER::MODULE& parent, const std::string& start, const std::string& master, int n_pairs) {
     for (int pair = 0; pair < n_pairs; ++pair) {
@@ -274,7 +308,7 @@ TEST(Lies, FewPinsOfAWideModuleCostLittleMemory) {
 // The stream has a record for each of a billion cells, which must not wait in memory for a disk that is full.
 TEST(Lies, AnEnormousGridCostsNoMemory) {
     SMALL_DEVICE device;
-    device.rtl.place("lo/lo/logic", placement(65535, 8191));
+    device.rtl.place("lo/lo/logic", placement(65535, 8190));
     EXPECT_EQ(build(device.write(), TRANSLATE::WITH).kind, OUTCOME::RETURNED_FALSE);
 }
 
@@ -286,7 +320,7 @@ TEST(Lies, ANodeMapThatNamesNoNode) {
         cell.mutable_key_nodes(0)->set_driver_node(1000);
         return true;
     });
-    expect_outcome(read_and_query(built.database, BINARY), "node 1000");
+    expect_outcome(read_and_query(built.database, BINARY), "Failed read of nodemap");
 }
 
 /// The files of the device, in which the module "twin" goes by the name of another.

@@ -114,7 +114,9 @@ VEK::NODE_ID ROUTED::add_node(const GRAPH::NODE& node) {
         "%s %d,%d,%d #%d %d/%d", is_core ? TYPE::MUXTYPE_Name(node.get_type()) : node.get_block_name().str(), cell.x,
         cell.y, cell.index, node.get_re_index(), node.get_length(), node.get_clipped_length());
 
-    if (m_translate != nullptr && !is_hipi) m_translate->node_to_gid(m_gids[name], node);
+    // A port may be two nodes.
+    if (m_translate != nullptr && !is_hipi)
+        m_translate->node_to_gid(m_gids[m_gids.count(name) ? name + " again" : name], node);
 
     // Ids that fall, with gaps: nothing may take them for positions.
     const auto id = static_cast<VEK::NODE_ID>(VEK::NO_NODE_ID - 7 * nodes.size());
@@ -143,18 +145,61 @@ std::string ROUTED::database_edges() const {
     return printed_in_mode(*m_translate->get_edgemap(), UTIL::PRINT_FULL);
 }
 
-std::string ROUTED::split(const std::string& from, const std::string& to) const {
-    const std::unique_ptr<VEK::ITRANSLATE::IGID_SPLITTER> splitter(m_translate->create_gid_splitter());
-    const std::unique_ptr<UTIL::IGID_CONVERTER> packer(m_translate->create_converter());
-    const auto gid_of = [&](const std::string& node) {
-        const UTIL::IGID_CONVERTER& gid = m_gids.at(node);
-        packer->set(gid.get_x(), gid.get_y(), gid.get_z(), gid.get_i(), gid.get_gclass(), gid.get_name(),
-                    gid.get_length());
-        return UTIL::GID64(packer->get_gid64());
-    };
+namespace {
+
+UTIL::GID64 gid_in(const VEK::ITRANSLATE_BUILDER& database, const UTIL::IGID_CONVERTER& gid) {
+    // A database that was read has names of its own.
+    const UTIL::SYM name = database.get_hierarchy()->get_modules()->get_symbol_table()->lookup(gid.get_name().str());
+    const std::unique_ptr<UTIL::IGID_CONVERTER> packer(database.create_converter());
+    packer->set(gid.get_x(), gid.get_y(), gid.get_z(), gid.get_i(), gid.get_gclass(), name, gid.get_length());
+    return UTIL::GID64(packer->get_gid64());
+}
+
+std::string text_in(const VEK::ITRANSLATE_BUILDER& database, UTIL::GID64 gid) {
+    if (!gid.is_valid()) return "GID_INVALID";
+    const std::unique_ptr<UTIL::IGID_CONVERTER> converter(database.create_converter());
+    converter->decode_gid64(gid.get_value());
+    return printed(*converter);
+}
+
+}  // namespace
+
+std::unique_ptr<VEK::ITRANSLATE_BUILDER> ROUTED::read_back(int format) const {
+    std::stringstream stream;
+    EXPECT_TRUE(m_translate->write(stream, format));
+    std::unique_ptr<VEK::ITRANSLATE_BUILDER> copy(dynamic_cast<VEK::ITRANSLATE_BUILDER*>(vek_create_translate()));
+    EXPECT_TRUE(copy->read(stream, format));
+    return copy;
+}
+
+TEXTS ROUTED::answers(const VEK::ITRANSLATE_BUILDER& database) const {
+    TEXTS lines;
+    for (const auto& [name, fields] : m_gids) {
+        const UTIL::GID64 gid = gid_in(database, fields);
+        UTIL::NODE cached = UTIL::INVALID_NODE;
+        UTIL::NODE driver = UTIL::INVALID_NODE;
+        const bool is_known = database.get_nodemap()->get_nodes(&cached, &driver, gid);
+        lines.push_back(absl::StrFormat("%s %s %d %d %d %s %s", name, text_in(database, gid), is_known, cached, driver,
+                                        text_in(database, database.get_nodemap()->get_gid(cached)),
+                                        text_in(database, database.get_nodemap()->get_gid(driver))));
+    }
+    for (const std::string& edge : crf) {
+        const size_t arrow = edge.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        const std::string from = edge.substr(0, arrow);
+        const std::string to = edge.substr(arrow + 4);
+        if (m_gids.count(from) != 0 && m_gids.count(to) != 0) lines.push_back(edge + ": " + split(database, from, to));
+    }
+    return lines;
+}
+
+std::string ROUTED::split(const VEK::ITRANSLATE_BUILDER& database, const std::string& from,
+                          const std::string& to) const {
+    const std::unique_ptr<VEK::ITRANSLATE::IGID_SPLITTER> splitter(database.create_gid_splitter());
+    const auto gid_of = [&](const std::string& node) { return gid_in(database, m_gids.at(node)); };
     if (!splitter->split(gid_of(from), gid_of(to))) return "none";
 
-    const UTIL::HPATH path = UTIL::path_to(*m_translate->get_hierarchy(), splitter->get_driver_node());
+    const UTIL::HPATH path = UTIL::path_to(*database.get_hierarchy(), splitter->get_driver_node());
     const H2V_IMODULE* module = get_build().rtl_graph->get_top_module();
     std::string text;
     for (int step = 0; step < path.get_n_instances(); ++step) {

@@ -52,7 +52,14 @@ public:
     explicit ROUTED(const FABRIC& fabric, MODE mode = CACHED);
 
     /// The mux input that the database finds for an edge, as "/a/m:in0", or "none".
-    std::string split(const std::string& from, const std::string& to) const;
+    std::string split(const std::string& from, const std::string& to) const { return split(*m_translate, from, to); }
+    std::string split(const VEK::ITRANSLATE_BUILDER& database, const std::string& from, const std::string& to) const;
+
+    /// The built database, and a copy that was written and read back in `format`.
+    const VEK::ITRANSLATE_BUILDER& get_database() const { return *m_translate; }
+    std::unique_ptr<VEK::ITRANSLATE_BUILDER> read_back(int format) const;
+    /// What a database tells of each node's GID, and of each traced CRF edge between two nodes that have GIDs.
+    TEXTS answers(const VEK::ITRANSLATE_BUILDER& database) const;
     /// The database's edge cache, printed whole.
     std::string database_edges() const;
     const VEK_BUILD& get_build() const { return m_api->get_build(); }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/text_format.h>
 
 #include "support/expectations.h"
@@ -30,6 +32,31 @@ std::string record(const std::string& text, int format = PB_BIN) {
     std::ostringstream out;
     util_write_records(out, [&](UTIL::RECORD_OUTPUT* output) { return util_write_message(message, output, format); });
     return out.str();
+}
+
+/// The records of a stream, each without the length in front of it.
+inline std::vector<std::string> records_of(const std::string& stream) {
+    google::protobuf::io::ArrayInputStream bytes(stream.data(), static_cast<int>(stream.size()));
+    google::protobuf::io::CodedInputStream in(&bytes);
+    std::vector<std::string> records;
+    uint32_t size = 0;
+    while (in.ReadVarint32(&size)) {
+        EXPECT_TRUE(in.ReadString(&records.emplace_back(), static_cast<int>(size)));
+    }
+    return records;
+}
+
+inline std::string stream_of(const std::vector<std::string>& records) {
+    std::string stream;
+    {
+        google::protobuf::io::StringOutputStream bytes(&stream);
+        google::protobuf::io::CodedOutputStream out(&bytes);
+        for (const std::string& record : records) {
+            out.WriteVarint32(static_cast<uint32_t>(record.size()));
+            out.WriteString(record);
+        }
+    }
+    return stream;
 }
 
 inline std::string written(UTIL::ISERIALIZABLE& store, int format = PB_BIN) {

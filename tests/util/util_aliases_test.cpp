@@ -62,15 +62,35 @@ TEST_F(Aliases, DriversJoinANetWithAllTheirAliases) {
               "   sd_driver_to_aliases: \n   5->15\n}");
 }
 
+TEST_F(Aliases, TakeAnAliasAgainForANetThatHasItAlready) {
+    EXPECT_TRUE(attach(10, 1) && attach(10, 1) && attach(11, 3) && attach(10, 2) && attach(10, 2) && attach(10, 1));
+    EXPECT_EQ(add(3), IALIASES::SD_DRIVER);
+    EXPECT_EQ(m_aliases->get_driver(11), 3U);
+    EXPECT_THAT(m_aliases->get_drivers(10), ElementsAre(1, 2));
+}
+
+TEST_F(Aliases, MergeTwoMultiplyDrivenNetsThatShareAnAlias) {
+    EXPECT_TRUE(attach(10, 1) && attach(10, 2) && attach(12, 4) && attach(12, 5) && attach(13, 6));
+    EXPECT_TRUE(attach(10, 4));
+    EXPECT_TRUE(attach(13, 5));
+    for (const NODE node : {1, 2, 4, 5, 6, 10, 12, 13}) {
+        EXPECT_EQ(m_aliases->get_driver(node), 1U) << node;
+        EXPECT_THAT(m_aliases->get_drivers(node), ElementsAre(1, 2, 4, 5, 6)) << node;
+    }
+    EXPECT_EQ(printed(*m_aliases),
+              "ALIASES_BUILDER {\n   new aliases: {} \n   singlely driven nets: \n"
+              "   multiply driven nets: \n   (1 2 4 5 6 ) {1 2 4 5 6 10 12 13 }\n"
+              "   sd_driver_to_aliases: \n}");
+}
+
 TEST_F(Aliases, RefusesNodesInTheWrongRole) {
     EXPECT_TRUE(attach(10, 1) && attach(10, 2) && attach(11, 3));
     uint64_t type = 0;
     EXPECT_FALSE(m_aliases->add_driver(11, &type));
     EXPECT_FALSE(m_aliases->add_alias(3, &type));
     EXPECT_EQ(type, 0U);
-    const std::pair<NODE, NODE> pairs[] = {{19, 3}, {11, 9}, {3, 1}, {11, 10}, {10, 2}};
+    const std::pair<NODE, NODE> pairs[] = {{19, 3}, {11, 9}, {3, 1}, {11, 10}};
     for (const auto& [alias, driver] : pairs) EXPECT_FALSE(m_aliases->add_alias_to_driver(alias, driver)) << alias;
-    EXPECT_INTERNAL_ERROR(attach(11, 3), "p.second");
     EXPECT_INTERNAL_ERROR(m_aliases->add_driver(IALIASES::MD_DRIVER, nullptr), "(n != NEW_DRIVER) && (n != NEW_ALIAS)");
 }
 

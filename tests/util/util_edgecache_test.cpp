@@ -39,6 +39,12 @@ protected:
         return cache;
     }
 
+    bool reads(const std::string& bytes) const {
+        EDGECACHE_BUILDER cache;
+        cache.set_hierarchy(m_design.hierarchy());
+        return read_into(cache, bytes);
+    }
+
     const MODULES m_design{{{"T", {{"a", "A"}}}, {"A", {{"m", "M"}}, {"p"}}, {"M", {}, {"x", "y"}}}};
     EDGECACHE_BUILDER m_cache;
 };
@@ -86,13 +92,13 @@ TEST_F(EdgeCache, StoresModulesAndNodesAscendingAndIndexesSignExtended) {
 
 TEST_F(EdgeCache, RefusesRecordsThatAreMissingOrPointOutside) {
     const std::string header = record<PB::UTIL::EDGECACHE>("modules: 2");
-    EXPECT_INTERNAL_ERROR(read(""), "Error reading pb_edgecache");
-    EXPECT_INTERNAL_ERROR(read(record<PB::UTIL::EDGECACHE>("modules: 3")), "Error reading pb_edgecache");
-    EXPECT_INTERNAL_ERROR(read(header), "Error reading pb_graph");
+    EXPECT_FALSE(reads(""));
+    EXPECT_FALSE(reads(record<PB::UTIL::EDGECACHE>("modules: 3")));
+    EXPECT_FALSE(reads(header));
     for (const char* graph :
          {"nodes { edge_count: 2 } edges {}", "nodes { edge_index: 0xFFFFFFFF edge_count: 2 } edges {}",
           "nodes { edge_count: 1 } edges { src_index: 1 }"}) {
-        EXPECT_INTERNAL_ERROR(read(header + record<PB::UTIL::EC_GRAPH>(graph)), "Error reading pb_graph") << graph;
+        EXPECT_FALSE(reads(header + record<PB::UTIL::EC_GRAPH>(graph))) << graph;
     }
 }
 

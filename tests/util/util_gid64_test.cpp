@@ -47,14 +47,17 @@ TEST_F(Gid64, TakesEveryGridThatAGidCanHoldAndNoOther) {
         return read_into(*util_create_gid64_builder(),
                          record<PB::GID_DIMENSION>(dimensions) + record<PB::GID_TYPES>(""));
     };
-    m_builder->set_dimensions(65536, 8192, 2);
-    EXPECT_EQ(printed(gid("H4:X65535Y8191Z0I1")), "H4:X65535Y8191Z0I1");
+    // Fewer than 2^30 cells, for the last index is reserved for the invalid GID.
+    m_builder->set_dimensions(65536, 8191, 2);
+    EXPECT_EQ(printed(gid("H4:X65535Y8190Z1I1")), "H4:X65535Y8190Z1I1");
 
-    EXPECT_TRUE(reads("nx: 65536 ny: 8192 nz: 2"));
+    EXPECT_TRUE(reads("nx: 65536 ny: 8191 nz: 2"));
+    EXPECT_FALSE(reads("nx: 65536 ny: 8192 nz: 2"));
     EXPECT_FALSE(reads("nx: 65536 ny: 8193 nz: 2"));
     EXPECT_FALSE(reads("nx: 65536 ny: 65536 nz: 1"));
     EXPECT_FALSE(reads("nx: 1 ny: 1 nz: 65537"));
     EXPECT_INTERNAL_ERROR(m_builder->set_dimensions(65537, 1, 1), "too large for a GID");
+    EXPECT_INTERNAL_ERROR(util_create_gid64_builder()->set_dimensions(65536, 8192, 2), "too large for a GID");
 }
 
 TEST_F(Gid64, StoresItsGridAndTypesUnderExternalSymbols) {
@@ -77,10 +80,23 @@ TEST_F(Gid64, StoresItsGridAndTypesUnderExternalSymbols) {
         EXPECT_INTERNAL_ERROR(reader->get_dimensions(&nx, &ny, &nz), "m_nx > 0");
         EXPECT_THROW(written(*reader), std::out_of_range);
 
-        ASSERT_TRUE(read_into(*reader, bytes, format));
-        reader->get_dimensions(&nx, &ny, &nz);
+        const auto copy = util_create_gid64_builder();
+        copy->set_symbol_file(&symbols);
+        ASSERT_TRUE(read_into(*copy, bytes, format));
+        copy->get_dimensions(&nx, &ny, &nz);
         EXPECT_EQ(std::tuple(nx, ny, nz), std::tuple(2, 3, 4));
-        EXPECT_EQ(printed(*reader), printed(*m_builder));
+        EXPECT_EQ(printed(*copy), printed(*m_builder));
+
+        // A type that is listed twice, or an RE type with a length.
+        const std::string types = record<PB::GID_DIMENSION>("nx: 2 ny: 3 nz: 4", format) +
+                                  record<PB::GID_TYPES>("num_gid_type: 2", format) +
+                                  record<PB::GID_TYPE>("gclass: GLOBAL name { value: 1 } length: 4", format);
+        for (const char* second :
+             {"gclass: GLOBAL name { value: 1 } length: 4", "gclass: RE name { value: 1 } length: 4"}) {
+            const auto damaged = util_create_gid64_builder();
+            damaged->set_symbol_file(&symbols);
+            EXPECT_FALSE(read_into(*damaged, types + record<PB::GID_TYPE>(second, format), format)) << second;
+        }
     }
     expect_failed_writes_reported(*m_builder);
 }

@@ -28,14 +28,16 @@ TEST_F(HierarchySerializable, StoresPartitionsByTheirModules) {
     EXPECT_EQ(written(*writer), record<PB::UTIL::PARTITIONS>("module_indexes: [0, 2, 1]"));
     expect_failed_writes_reported(*writer);
 
-    const auto reader = util_create_partitions_serializable(m_design.hierarchy(), nullptr);
+    auto reader = util_create_partitions_serializable(m_design.hierarchy(), nullptr);
+    const std::unique_ptr<const UTIL::IHIERARCHY::IPARTITIONS> read(reader->get_partitions());
     ASSERT_TRUE(read_into(*reader, written(*writer)));
-    EXPECT_EQ(printed_in_mode(*reader->take_partitions(), UTIL::PRINT_FULL),
-              printed_in_mode(*partitions, UTIL::PRINT_FULL));
+    reader.reset();
+    EXPECT_EQ(printed_in_mode(*read, UTIL::PRINT_FULL), printed_in_mode(*partitions, UTIL::PRINT_FULL));
 }
 
 TEST_F(HierarchySerializable, LeavesTheJudgementOfAPartitionListToTheSet) {
     const auto reader = util_create_partitions_serializable(m_design.hierarchy(), nullptr);
+    const std::unique_ptr<const UTIL::IHIERARCHY::IPARTITIONS> read(reader->get_partitions());
     EXPECT_FALSE(read_into(*reader, ""));
     ASSERT_TRUE(read_into(*reader, record<PB::UTIL::PARTITIONS>("")));
     EXPECT_EQ(reader->get_partitions()->get_n_partitions(), 1);
@@ -57,12 +59,14 @@ TEST_F(HierarchySerializable, StoresModulesAsTheRecordsOfAGraphFile) {
     EXPECT_EQ(written(*util_create_modules_serializable(m_design.view(), &m_symbols)), bytes);
     written(m_symbols);
 
-    const auto reader = util_create_modules_serializable(nullptr, &m_symbols);
+    auto reader = util_create_modules_serializable(nullptr, &m_symbols);
     EXPECT_FALSE(read_into(*reader, definitions + bodies));
     EXPECT_FALSE(read_into(*reader, bodies + terminator));
     EXPECT_EQ(reader->get_modules(), nullptr);
     ASSERT_TRUE(read_into(*reader, bytes));
-    EXPECT_EQ(written(*util_create_modules_serializable(reader->get_modules(), &m_symbols)), bytes);
+    const std::unique_ptr<const UTIL::IHIERARCHY::IMODULES> read(reader->get_modules());
+    reader.reset();
+    EXPECT_EQ(written(*util_create_modules_serializable(read.get(), &m_symbols)), bytes);
 }
 
 TEST_F(HierarchySerializable, RefusesAnInstanceOfNoModule) {

@@ -22,7 +22,9 @@ protected:
         read_into(m_read_symbols, written(m_written_symbols));
         m_reader = util_create_modules_builder();
         m_reader->set_symbol_file(&m_read_symbols);
-        return read_into(*m_reader, bytes, format);
+        const bool is_read = read_into(*m_reader, bytes, format);
+        m_read_view.reset(m_reader->get_modules());
+        return is_read;
     }
 
     const MODULES m_design{
@@ -31,6 +33,8 @@ protected:
     UTIL::SYMBOL_FILE m_read_symbols;
     std::unique_ptr<UTIL::IMODULES_BUILDER> m_writer = util_create_modules_builder();
     std::unique_ptr<UTIL::IMODULES_BUILDER> m_reader;
+    /// The store hands a view that it read to its caller.
+    std::unique_ptr<const UTIL::IHIERARCHY::IMODULES> m_read_view;
 };
 
 TEST_F(ModuleStore, ReadsBackEveryNameAndDirectionInOrder) {
@@ -39,6 +43,12 @@ TEST_F(ModuleStore, ReadsBackEveryNameAndDirectionInOrder) {
         EXPECT_EQ(describe(*m_reader->get_modules()), "T(p0q1 A:a B:b)A(x2)B()");
         EXPECT_EQ(m_reader->get_modules()->get_symbol_table(), m_read_symbols.get_internal());
     }
+}
+
+TEST_F(ModuleStore, LeavesTheViewThatItReadToTheCaller) {
+    ASSERT_TRUE(read(written(*m_writer), PB_BIN));
+    m_reader.reset();
+    EXPECT_EQ(describe(*m_read_view), "T(p0q1 A:a B:b)A(x2)B()");
 }
 
 TEST_F(ModuleStore, KeepsNoViewOfASectionThatIsCutShort) {

@@ -1,5 +1,7 @@
 #include "util/util_nodemap64.h"
 
+#include <absl/strings/str_format.h>
+
 #include <trnvek/pb/nodemap.pb.h>
 
 #include "support/gid_map.h"
@@ -47,6 +49,9 @@ protected:
         return map;
     }
 
+    bool reads(const std::string& bytes) const { return read_into(*create(), bytes); }
+    uint64_t n_types() const { return m_builder->get_gid_types()->get_n_gid_types(); }
+
     static NODES nodes_of(const NODEMAP& map, const std::string& text) {
         NODES nodes;
         EXPECT_TRUE(map->get_nodes(&nodes.first, &nodes.second, gid(text))) << text;
@@ -79,20 +84,54 @@ TEST_F(NodeMap, ADriverKeepsItsOwnGidOrTakesTheLowestOfItsAliases) {
 }
 
 TEST_F(NodeMap, EveryDriverOfANetGetsAGidAndTheFirstStandsBehindThem) {
-    const NODEMAP map = build({{"H4:X0Y0Z0I0", 9}, {"H4:X1Y0Z0I0", 3}}, {{9, 4}, {9, 3}, {9, 2}});
-    EXPECT_EQ(map->get_gid(2), gid("H4:X0Y0Z0I0"));
-    EXPECT_EQ(map->get_gid(3), gid("H4:X1Y0Z0I0"));
-    EXPECT_EQ(map->get_gid(4), gid("H4:X0Y0Z0I0"));
-    EXPECT_FALSE(map->get_gid(9).is_valid());
-    EXPECT_EQ(written(*map), header() + cell("key_nodes { key: 0 cached_node: 9 driver_node: 4 }") +
-                                 cell("key_nodes { key: 0 cached_node: 3 driver_node: 4 }") + cell(""));
+    const NODEMAP built = build({{"H4:X0Y0Z0I0", 9}, {"H4:X1Y0Z0I0", 3}}, {{9, 4}, {9, 3}, {9, 2}});
+    for (const int format : {PB_BIN, PB_TXT}) {
+        const NODEMAP copy = read(written(*built, format), format);
+        for (const NODEMAP* map : {&built, &copy}) {
+            EXPECT_EQ((*map)->get_gid(2), gid("H4:X0Y0Z0I0"));
+            EXPECT_EQ((*map)->get_gid(3), gid("H4:X1Y0Z0I0"));
+            EXPECT_EQ((*map)->get_gid(4), gid("H4:X0Y0Z0I0"));
+            EXPECT_FALSE((*map)->get_gid(9).is_valid());
+            EXPECT_EQ(nodes_of(*map, "H4:X1Y0Z0I0"), NODES(3, 4));
+        }
+    }
+    // Only the keys of such nets have further nodes.
+    EXPECT_EQ(written(*built), header() +
+                                   cell("key_nodes { key: 0 cached_node: 9 driver_node: 4 } "
+                                        "more_nodes { key: 0 cached_node: 9 driver_node: 3 } "
+                                        "more_nodes { key: 0 cached_node: 9 driver_node: 2 }") +
+                                   cell("key_nodes { key: 0 cached_node: 3 driver_node: 4 } "
+                                        "more_nodes { key: 0 cached_node: 3 }") +
+                                   cell(""));
 }
 
 TEST_F(NodeMap, AGidAddedTwiceNamesItsFirstNodeAndThatNodesDriver) {
-    const NODEMAP map = build({{"H4:X0Y0Z0I0", 5}, {"H4:X0Y0Z0I0", 3}, {"H4:X0Y0Z0I0", 7}}, {{7, 8}});
-    EXPECT_EQ(nodes_of(map, "H4:X0Y0Z0I0"), NODES(5, 5));
-    for (const NODE node : {3, 5, 8}) EXPECT_EQ(map->get_gid(node), gid("H4:X0Y0Z0I0")) << node;
-    EXPECT_EQ(written(*map), header() + cell("key_nodes { key: 0 cached_node: 5 }") + cell("") + cell(""));
+    const NODEMAP built = build({{"H4:X0Y0Z0I0", 5}, {"H4:X0Y0Z0I0", 3}, {"H4:X0Y0Z0I0", 7}}, {{7, 8}});
+    for (const int format : {PB_BIN, PB_TXT}) {
+        const NODEMAP copy = read(written(*built, format), format);
+        for (const NODEMAP* map : {&built, &copy}) {
+            EXPECT_EQ(nodes_of(*map, "H4:X0Y0Z0I0"), NODES(5, 5));
+            for (const NODE node : {3, 5, 8}) EXPECT_EQ((*map)->get_gid(node), gid("H4:X0Y0Z0I0")) << node;
+        }
+    }
+    EXPECT_EQ(written(*built), header() +
+                                   cell("key_nodes { key: 0 cached_node: 5 } more_nodes { key: 0 cached_node: 3 } "
+                                        "more_nodes { key: 0 cached_node: 7 driver_node: 8 }") +
+                                   cell("") + cell(""));
+}
+
+TEST_F(NodeMap, NamesANodeByEachGidThatItWasAddedWith) {
+    const NODEMAP built = build({{"H4:X1Y0Z0I0", 3}, {"LL:X0Y0Z0I2", 3}, {"H4:X1Y0Z0I0", 3}});
+    for (const int format : {PB_BIN, PB_TXT}) {
+        const NODEMAP copy = read(written(*built, format), format);
+        for (const NODEMAP* map : {&built, &copy}) {
+            EXPECT_EQ((*map)->get_gid(3), gid("LL:X0Y0Z0I2"));
+            EXPECT_EQ(nodes_of(*map, "H4:X1Y0Z0I0"), NODES(3, 3));
+            EXPECT_EQ(nodes_of(*map, "LL:X0Y0Z0I2"), NODES(3, 3));
+        }
+    }
+    EXPECT_EQ(written(*built), header() + cell("key_nodes { key: 0x20002 cached_node: 3 }") +
+                                   cell("key_nodes { key: 0 cached_node: 3 }") + cell(""));
 }
 
 TEST_F(NodeMap, StoresOneRecordForEachCellWithAscendingKeys) {
@@ -122,12 +161,18 @@ TEST_F(NodeMap, ReadsKeysInAnyOrderButRefusesWhatLies) {
     const std::string one = "key_nodes { key: 1 cached_node: 8 }";
     EXPECT_EQ(nodes_of(read(two_cells + cell(two + one)), "H4:X2Y0Z0I1"), NODES(8, 8));
 
-    EXPECT_INTERNAL_ERROR(read(""), "Error reading pb_nodemap");
-    EXPECT_INTERNAL_ERROR(read(record<PB::UTIL::NODEMAP64>("nx: 1 ny: 3 nz: 1")), "Error reading pb_nodemap");
-    EXPECT_INTERNAL_ERROR(read(two_cells), "Error reading pb_key_nodes");
-    EXPECT_INTERNAL_ERROR(read(two_cells + cell(two + one + two)), "p.second");
-    EXPECT_RANGE_REPORT(read(two_cells + cell("key_nodes { key: 0x400000000 cached_node: 1 }" + one)),
-                        "Illegal k = 0x400000000\n");
+    const std::string bad_cells[] = {
+        two + one + two,                                        // a key twice
+        "key_nodes { key: 0x400000000 cached_node: 1 }" + one,  // a key too large for a GID
+        one + "more_nodes { key: 2 cached_node: 3 }",           // a further node of a key that is not there
+        "key_nodes { key: 0x" + absl::StrFormat("%x", n_types() << 17) + " cached_node: 1 }",  // a type past the list
+    };
+    EXPECT_FALSE(reads(""));
+    EXPECT_FALSE(reads(record<PB::UTIL::NODEMAP64>("nx: 1 ny: 3 nz: 1")));
+    EXPECT_FALSE(reads(two_cells));
+    for (const std::string& bad : bad_cells) EXPECT_FALSE(reads(two_cells + cell(bad))) << bad;
+    EXPECT_TRUE(reads(
+        two_cells + cell("key_nodes { key: 0x" + absl::StrFormat("%x", (n_types() - 1) << 17) + " cached_node: 1 }")));
 }
 
 TEST_F(NodeMap, MustBeUsedInOrder) {
@@ -139,7 +184,6 @@ TEST_F(NodeMap, MustBeUsedInOrder) {
     EXPECT_INTERNAL_ERROR(read_into(*map, header()), "m_nx == (uint32_t) -1");
     map->add(first, 2);
     EXPECT_THROW(map->add(UTIL::GID64(uint64_t{3} << 34), 3), std::out_of_range);
-    EXPECT_INTERNAL_ERROR(map->add(gid("H4:X1Y0Z0I0"), 2), "p.second");
     EXPECT_INTERNAL_ERROR(map->get_gid(2), " m_seal");
     EXPECT_INTERNAL_ERROR(map->get_node(first), " m_seal");
     EXPECT_INTERNAL_ERROR(written(*map), " m_seal");

@@ -68,8 +68,9 @@ TEST_F(PortMaps, RefusesWhatDoesNotFit) {
     EXPECT_FALSE(read_into(*create(), ""));
     EXPECT_FALSE(read_into(*create(), record<PB::PORTMAPS>(R"(specifications { specs {} }
         portmaps { module_to_subnode_to_ports { parent_module_index: 4 } })")));
-    EXPECT_INTERNAL_ERROR(read_into(*create(), record<PB::PORTMAPS>("portmaps {}")),
-                          "(int)m_portmap_builders.size() == m_portmaps.portmaps_size()");
+    EXPECT_FALSE(read_into(*create(), record<PB::PORTMAPS>("portmaps {}")));
+    EXPECT_FALSE(read_into(*create(), record<PB::PORTMAPS>("specifications { specs { name: 'T' } specs { name: 'T' } } "
+                                                           "portmaps {} portmaps {}")));
     EXPECT_INTERNAL_ERROR(filled()->set_specifications(filled()->get_specifications()), "p.second");
 }
 

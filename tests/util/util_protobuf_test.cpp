@@ -1,5 +1,8 @@
 #include "util/util_protobuf.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+
 #include <trnvek/pb/symbol_test.pb.h>
 
 #include "support/expectations.h"
@@ -106,6 +109,40 @@ TEST(Records, ThatAreMalformedDoNotRead) {
     for (const auto& [what, bytes, format] : cases) {
         PB::SYMBOL_TABLE message;
         EXPECT_FALSE(read(bytes, &message, format)) << what;
+    }
+}
+
+TEST(Records, AreHeldToTheLimitsByTheirLengthPrefixWithTheMessage) {
+    // Each prefix takes five bytes, and the stream holds only the first three bytes of the message that it promises.
+    const struct {
+        const char* what;
+        size_t record_bytes;
+        bool warns;
+        bool is_refused;
+    } cases[] = {
+        {"at the warning threshold", UTIL::LARGE_RECORD_BYTES, false, false},
+        {"past the warning threshold", UTIL::LARGE_RECORD_BYTES + 1, true, false},
+        {"at the limit", UTIL::MAX_RECORD_BYTES, true, false},
+        {"past the limit", UTIL::MAX_RECORD_BYTES + 1, false, true},
+    };
+    constexpr int PREFIX_BYTES = 5;
+    for (const auto& [what, record_bytes, warns, is_refused] : cases) {
+        const size_t message_bytes = record_bytes - PREFIX_BYTES;
+        std::string bytes;
+        google::protobuf::io::StringOutputStream out(&bytes);
+        google::protobuf::io::CodedOutputStream(&out).WriteVarint32(static_cast<uint32_t>(message_bytes));
+        ASSERT_EQ(bytes.size(), PREFIX_BYTES);
+        bytes += "\x0a\x01x";
+
+        google::protobuf::io::ArrayInputStream input(bytes.data(), static_cast<int>(bytes.size()));
+        PB::SYMBOL_TABLE message;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(util_read_message(&input, &message, PB_BIN)) << what;
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(input.ByteCount(), is_refused ? PREFIX_BYTES : bytes.size()) << what;
+        EXPECT_EQ(warnings.find("Warning ") != std::string::npos, warns) << what << ": " << warnings;
+
+        EXPECT_EQ(util_is_readable_binary_size(message_bytes), !is_refused) << what;
     }
 }
 

@@ -90,4 +90,45 @@ TEST(Schemas, KeepTheBytesOfStoredRecords) {
     }
 }
 
+/// A schema file and the files that it imports, in their order.
+struct SCHEMA {
+    std::string file;
+    std::vector<std::string> imports;
+};
+
+const SCHEMA SCHEMAS[] = {
+    {"symbol_table.proto", {}},
+    {"mux.proto", {}},
+    {"gid.proto", {"symbol_table.proto"}},
+    {"nodemap.proto", {}},
+    {"edgecache.proto", {}},
+    {"modules.proto", {"symbol_table.proto"}},
+    {"tlblocks.proto", {"symbol_table.proto"}},
+    {"portmaps.proto", {"symbol_table.proto"}},
+    {"partitions.proto", {}},
+    {"edgemap.proto", {}},
+    {"symbol_test.proto", {"symbol_table.proto"}},
+    {"graph.proto", {"symbol_table.proto"}},
+    {"ann.proto", {"symbol_table.proto"}},
+    {"ann_zord.proto", {"mux.proto", "ann.proto", "symbol_table.proto"}},
+    {"ann_vek.proto", {"ann.proto"}},
+    {"h2v.proto", {}},
+};
+
+// An import also decides which schema registers first, so one that no field uses counts as well.
+TEST(Schemas, ImportWhatTheyRegisterAfter) {
+    for (const SCHEMA& schema : SCHEMAS) {
+        SCOPED_TRACE(schema.file);
+        const auto* file = protobuf::DescriptorPool::generated_pool()->FindFileByName(schema.file);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> imports;
+        for (int i = 0; i < file->dependency_count(); ++i) {
+            imports.push_back(file->dependency(i)->name());
+        }
+        EXPECT_EQ(imports, schema.imports);
+        EXPECT_EQ(file->public_dependency_count(), 0);
+        EXPECT_EQ(file->weak_dependency_count(), 0);
+    }
+}
+
 }  // namespace

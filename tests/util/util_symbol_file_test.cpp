@@ -1,5 +1,9 @@
 #include "util/util_symbol_file.h"
 
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/text_format.h>
+
 #include <trnvek/pb/ann_zord.pb.h>
 #include <trnvek/pb/h2v.pb.h>
 #include <trnvek/pb/modules.pb.h>
@@ -56,10 +60,42 @@ TEST(SymbolWalk, FindsTheSymbolsThatAreSetInFieldOrderThroughListsAndExtensions)
     EXPECT_EQ(output_of([&] { printer.walk(&named); }), "visit_symbol 2\n");
 }
 
-TEST(SymbolWalk, LeavesOtherMessagesOfThatNameAlone) {
+/// A record of symbols whose type is ours in name and form, but of a package of its own.
+const google::protobuf::Message& other_package_record() {
+    static google::protobuf::DescriptorPool pool;
+    static google::protobuf::DynamicMessageFactory factory(&pool);
+    static const google::protobuf::Message* prototype = [] {
+        google::protobuf::FileDescriptorProto file;
+        google::protobuf::TextFormat::ParseFromString(
+            R"(name: "other.proto" package: "OTHER"
+               message_type { name: "SYMBOL"
+                              field { name: "value" number: 1 label: LABEL_OPTIONAL type: TYPE_UINT32 } }
+               message_type { name: "RECORD"
+                              field { name: "first" number: 1 label: LABEL_OPTIONAL type: TYPE_MESSAGE
+                                      type_name: ".OTHER.SYMBOL" }
+                              field { name: "names" number: 2 label: LABEL_REPEATED type: TYPE_MESSAGE
+                                      type_name: ".OTHER.SYMBOL" } })",
+            &file);
+        return factory.GetPrototype(pool.BuildFile(file)->FindMessageTypeByName("RECORD"));
+    }();
+    return *prototype;
+}
+
+TEST(SymbolWalk, TakesAMessageNamedSymbolInAnyPackageForASymbol) {
+    const std::unique_ptr<UTIL::MESSAGE> record(other_package_record().New());
+    ASSERT_TRUE(
+        google::protobuf::TextFormat::ParseFromString("names { value: 4 } names { } first { value: 7 }", record.get()));
+    EXPECT_THAT(values_in(*record), ElementsAre(7, 4, 0));
+    UTIL::convert_symbols(record.get(), [](uint32_t value) { return value + 10; });
+    EXPECT_EQ(record->ShortDebugString(), "first { value: 17 } names { value: 14 } names { value: 10 }");
+
+    // This one holds its number in a field of another name, which no conversion touches.
     ::H2V::PB::NET net;
     net.mutable_name()->set_name("a");
-    EXPECT_THAT(values_in(net), ElementsAre());
+    net.mutable_name()->set_index(3);
+    const std::string before = net.SerializeAsString();
+    EXPECT_THAT(values_in(net), ElementsAre(0));
+    EXPECT_EQ(net.SerializeAsString(), before);
 }
 
 /// Table 1 holds names in another order than the records use them.
@@ -171,7 +207,7 @@ TEST_F(SymbolFile, PrintsItsMapAndItsTables) {
                                                "   m_internal_id = 1\n"
                                                "   m_external_to_internal = {[0] = <UNKNOWN> [1] = a [2] = b }\n"
                                                "   m_external = SYMBOL_TABLE {\n"
-                                               "      m_table_id = 2\n"),
+                                               "      m_table_id = 0\n"),
                          ::testing::HasSubstr("   }\n   m_internal = NULL\n   m_internal_const = SYMBOL_TABLE {\n"),
                          ::testing::EndsWith("[a] = 3\n      }\n   }\n}\n")));
 }

@@ -104,6 +104,15 @@ TEST_F(Symbols, PrintWithTheirTableWithoutPreparation) {
     EXPECT_EQ(out.str(), "(1 : clk)");
 }
 
+TEST_F(Symbols, PrintTheirTableInDecimalWhateverTheBaseOfTheStream) {
+    SYMBOL_TABLE* table = m_table;
+    while (table->get_table_id() < 10) table = m_registry.add_table();
+    std::ostringstream out;
+    const std::unique_ptr<UTIL::IINDENT> indent(util_create_indent(out));
+    out << std::hex << util_print_table_id << table->add("clk") << ' ' << 255;
+    EXPECT_EQ(out.str(), "(10 : clk) ff");
+}
+
 TEST_F(Symbols, PrintAsARegistryOfTables) {
     std::unique_ptr<SYMBOL_TABLE>(m_other).reset();
     m_table->add("clk");

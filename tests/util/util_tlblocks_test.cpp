@@ -153,6 +153,23 @@ TEST_F(TlBlocks, WritesItsModulesInAscendingOrderAndReadsThemBack) {
     }
 }
 
+TEST_F(TlBlocks, KeepsTheModuleOfARecordThatHasOnlySubpathsOrSettings) {
+    STORE store = create();
+    store->add_subpath(index("N"), {symbol("lone")});
+    store->add_settings(index("W"), 0, {{0, symbol("in0")}});
+    store->seal();
+    const std::string stored[] = {written(*store, PB_BIN), written(*store, PB_TXT)};
+    written(m_symbols);
+    for (const int format : {PB_BIN, PB_TXT}) {
+        const STORE copy = create();
+        ASSERT_TRUE(read_into(*copy, stored[format], format));
+        EXPECT_EQ(copy->get_subpaths(index("N")), store->get_subpaths(index("N")));
+        EXPECT_EQ(copy->get_settings(index("W")), store->get_settings(index("W")));
+        EXPECT_TRUE(copy->get_subpaths(index("T")).empty() && copy->get_settings(index("T")).empty());
+        EXPECT_EQ(written(*copy), written(*store));
+    }
+}
+
 TEST_F(TlBlocks, RefusesRecordsThatDoNotFitTheHierarchy) {
     written(*sealed());
     written(m_symbols);

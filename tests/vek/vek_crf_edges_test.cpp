@@ -357,4 +357,12 @@ TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {
               "Invalid src node found! port o, module stub at /t1/s\n");
 }
 
+TEST_F(ReplayCache, FollowsAnOutputThatMergesWithAPortOutsideItsTileWhenTilesLieRightUnderTheChip) {
+    tile.add("a", "box", {{"out", "n"}}).add("b", "box", {{"in0", "n"}, {"out", "out"}});
+    chip.add("t0", "tile", {{"out", "x"}}).add("t1", "tile").add("l0", "logic", {{"i", "x"}});
+    place({{"t0", "t1"}, {"a", "b"}});
+    place({{"l0"}});
+    expect_crf_edges(*this, {{"/t0/a/m:out", "/l0:i", "/t0/b/m:in0"}, {"/t1/a/m:out", "/t1/b/m:out", "/t1/b/m:in0"}});
+}
+
 }  // namespace

@@ -52,4 +52,40 @@ TEST(FullTraversal, GoesOnInsideBlocksAndLeavesOutSpareRows) {
     EXPECT_INTERNAL_ERROR(all.walk.get_position(), "Illegal call! Call get_location_data() instead.");
 }
 
+/// Notes, as each instance inside a block is left, the offset of the one that the position service has selected.
+struct SELECTIONS final : VEK_VISITOR_BASE {
+    explicit SELECTIONS(const VEK_BUILD& build)
+        : position(*build.position), walk(this, build.rtl_annss, build.blc_annss, build.instance_tree, build.position) {
+        walk.traverse_full(build.rtl_graph, build.blc_graph);
+    }
+
+    void leave_instance(H2V_IINSTANCE* instance) override {
+        VEK::LOCATION offset;
+        const bool has_offset = position.get_blc_location(offset);
+        lines.push_back(
+            has_offset ? absl::StrFormat("%s %d,%d,%d", instance->get_name().str(), offset.x, offset.y, offset.index)
+                       : instance->get_name().str() + " none");
+    }
+
+    const VEK_IPOSITION& position;
+    VEK_FULL_TRAVERSE_BLC walk;
+    TEXTS lines;
+};
+
+TEST(FullTraversal, SelectsEachInstanceInsideABlockAgainAsItLeavesIt) {
+    FABRIC fabric;
+    fabric.blc.module("LOGIC").add("lut", "LUT", {}, offset(1, 0, 0));
+    fabric.blc.module("LUT").add("half", "HALF", {}, offset(2, 0, 0)).logical("LUT");
+    fabric.blc.module("HALF").add("bit", "BIT", {}, offset(3, 0, 0)).logical("HALF");
+    fabric.blc.module("BIT").logical("BIT");
+    fabric.chip.add("l", "logic");
+    fabric.place({{"l"}});
+    const ROUTED routed(fabric);
+
+    // Each is left after those inside it, the last of which was selected again as it was left. Nothing is inside the
+    // block `corner`, which keeps itself selected, and has no offset.
+    EXPECT_THAT(SELECTIONS(routed.get_build()).lines,
+                ElementsAre("corner none", "bit 3,0,0", "half 3,0,0", "lut 2,0,0", "l 1,0,0"));
+}
+
 }  // namespace

@@ -115,11 +115,20 @@ TEST(MuxOutput, MergesOnlyWithAnElementThatIsAllItDrives) {
          {"logic", "tap"},
          {},
          {"/src:o -> /d/m:out", "/d/m:out => /l1:i"}},
+        {"an inout port", "box", {"pad"}, {}, {"/src:o -> /l0:i"}},
+        {"an inout port and a mux",
+         "box",
+         {"pad", "box"},
+         {},
+         {"/src:o -> /d/m:out", "/d/m:out -> /l1/m:out", "/l0:i -> /l1/m:out", "/d/m:out => /l0:i"}},
     };
     for (const auto& [what, driver, loads, spare, edges] : cases) {
         SCOPED_TRACE(what);
         FABRIC fabric;
         fabric.boxed_mux("merging", mux_desc(TYPE::LEIM), {"in0"}, always_merged()).path("in0", "out");
+        for (NETLIST_WRITER::MODULE* pad : {&fabric.rtl.module("pad"), &fabric.blc.module("PAD")}) {
+            pad->block("PAD").inout("i", routing_element(TYPE::BLOCK_PORT));
+        }
         fabric.chip.add("src", "logic", {{"o", "s"}}).add("d", driver, {{"in0", "s"}, {"out", "n"}});
         fabric.place({{"src", "d"}});
         for (size_t i = 0; i < loads.size(); ++i) {
@@ -141,12 +150,15 @@ TEST_F(NodeGenerators, LeadTheVirtualEdgeOfAMergedOutputToThePort) {
 }
 
 TEST_F(NodeGenerators, WarnOnceOfABlockWithoutACellAndGoOn) {
-    chip.add("lost", "logic").add("l", "logic");
+    chip.add("lost", "logic").add("rowless", "logic").add("l", "logic");
     rtl.place("lost", placement(-1, 3));
+    rtl.place("rowless", placement(3, -1));
     place({{"l"}});
     const ROUTED routed(*this);
     EXPECT_THAT(routed.nodes, ElementsAre("/l:i", "/l:o"));
-    EXPECT_EQ(routed.output, "Warning: Invalid offset found! port i module logic at /lost\n");
+    EXPECT_EQ(routed.output,
+              "Warning: Invalid offset found! port i module logic at /lost\n"
+              "Warning: Invalid offset found! port i module logic at /rowless\n");
 }
 
 TEST(NodeGeneratorsDeathTest, EndOnADeviceThatMakesNoSense) {
@@ -186,6 +198,22 @@ TEST(NodeGeneratorsDeathTest, EndOnADeviceThatMakesNoSense) {
         describe(fabric);
         EXPECT_INTERNAL_ERROR(ROUTED{fabric}, text);
     }
+}
+
+TEST_F(NodeGenerators, CountAnElementWhoseRecordSaysNothingOfItsRouteTypeAsNormal) {
+    const auto unmarked = [](TYPE::MUXTYPE type, int index) {
+        PB::ZORD_APORT record = routing_element(type, index);
+        record.clear_is_route_type_normal();
+        return record;
+    };
+    rtl.module("ram").block("RAM").input("d", unmarked(TYPE::BLOCK_PORT, 2));
+    blc.module("RAM").block("RAM").add("bit", "BIT", {}, offset(1, 0, 3));
+    blc.module("BIT").logical("BIT").input("d", unmarked(TYPE::ATOM_INPUT, 5));
+    chip.add("r", "ram");
+    rtl.place("r", placement(10, 4));
+
+    EXPECT_THAT(ROUTED(*this).details,
+                UnorderedElementsAre(Pair("/r:d", "RAM 10,4,0 #2 -1/-1"), Pair("/r/bit:d", "BIT 11,4,3 #5 -1/-1")));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "vek/vek_translate_fill.h"
 
+#include <algorithm>
+
 #include <absl/strings/str_join.h>
 
 #include "support/expectations.h"
@@ -122,9 +124,28 @@ TEST(TranslateFill, DescribesEachMuxIndexByItsFirstModule) {
     EXPECT_THAT(blocks.get_subpaths(second),
                 ElementsAre(ElementsAre(netlist.symbol("outer"), netlist.symbol("inner"))));
     EXPECT_THAT(blocks.get_settings(second), ElementsAre(ElementsAre(Pair(0, netlist.symbol("in7")))));
+}
 
-    add_mux("damaged", INT32_MAX);
-    EXPECT_INTERNAL_ERROR(FILLED{circuit}, "The mux_index 2147483647 of module damaged");
+TEST(TranslateFill, DescribesEveryMuxIndexUpToTheHighestHoweverManyAreUnused) {
+    CIRCUIT circuit;
+    for (const auto& [name, mux_index] : {std::pair{"near", 0}, {"far", 70'000}}) {
+        circuit.module(name).mux(mux_desc(PB::MUX_DESCRIPTION::H)).output("o").record().set_mux_index(mux_index);
+    }
+    std::unique_ptr<FILLED> filled;
+    const std::string output = output_of([&] { filled = std::make_unique<FILLED>(circuit); });
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 69'999);
+    EXPECT_THAT(output, ::testing::EndsWith("\nUnknown description for mux_index = 69999\n"));
+
+    const PB::MUX_DESCRIPTIONS& descriptions = filled->translate->get_mux_descriptions()->get_pb();
+    ASSERT_EQ(descriptions.mux_descriptions_size(), 70'001);
+    EXPECT_EQ(descriptions.mux_descriptions(0).name(), "near");
+    EXPECT_EQ(descriptions.mux_descriptions(69'999).name(), "<UNKNOWN_MUX>");
+    EXPECT_EQ(descriptions.mux_descriptions(70'000).name(), "far");
+
+    circuit.module("damaged").mux(mux_desc(PB::MUX_DESCRIPTION::H)).output("o").record().set_mux_index(INT32_MAX);
+    EXPECT_INTERNAL_ERROR(FILLED{circuit},
+                          "The mux_index 2147483647 of module damaged leaves 2147483645 indexes unused, more than a "
+                          "database can store");
 }
 
 }  // namespace

@@ -301,14 +301,52 @@ TEST_F(Translate, NamesTheSectionThatDoesNotRead) {
         {bytes.find(partitions) - 1, "INTERNAL: Failed read of portmaps"},
         {bytes.find(partitions), "INTERNAL: Failed read of partitions"},
         {start_of(database->get_nodemap()) - 1, "INTERNAL: Failed read of gidmap"},
-        {start_of(database->get_nodemap()), "Error reading pb_nodemap"},
-        {bytes.size() - 1, "Error reading pb_graph"},
+        {start_of(database->get_nodemap()), "INTERNAL: Failed read of nodemap"},
+        {bytes.size() - 1, "INTERNAL: Failed read of edgemap"},
     };
     for (const auto& [size, text] : cuts) EXPECT_INTERNAL_ERROR(read_database(bytes.substr(0, size)), text);
 
     std::string top_twice = bytes;
     top_twice[bytes.find(partitions) + partitions.size() - 1] = 0;
     EXPECT_INTERNAL_ERROR(read_database(top_twice), "INTERNAL: Failed read of partitions");
+}
+
+TEST_F(Translate, NamesTheSectionOfARecordThatLies) {
+    const std::vector<std::string> records = records_of(written(*built(), PB_TXT));
+    const auto index_of = [&](const std::string& start) {
+        const auto found = std::find_if(records.begin(), records.end(),
+                                        [&](const std::string& record) { return record.rfind(start, 0) == 0; });
+        EXPECT_NE(found, records.end()) << start;
+        return static_cast<size_t>(found - records.begin());
+    };
+    const size_t partitions = index_of("module_indexes:");
+    const size_t first_type = index_of("gclass: GLOBAL");
+    struct DAMAGE {
+        size_t record;
+        std::string from;
+        std::string to;
+        std::string failure;
+    };
+    const DAMAGE damages[] = {
+        {index_of("module_index: 3"), "value: 21", "value: 39", "INTERNAL: Failed read of tlblocks"},
+        {index_of("module_index: 3"), "path_index: 1", "path_index: 2", "INTERNAL: Failed read of tlblocks"},
+        {index_of("name {\n  value: 1\n}"), "value: 2\n", "value: 390\n", "INTERNAL: Failed read of modulesmap"},
+        {partitions - 1, "", "portmaps {}", "INTERNAL: Failed read of portmaps"},
+        {first_type + 1, "value: 24", "value: 23", "INTERNAL: Failed read of gidmap"},
+        {first_type + 28, "length: -1", "length: 2", "INTERNAL: Failed read of gidmap"},
+        {first_type + 28, "value: 6", "value: 39", "INTERNAL: Failed read of gidmap"},
+        {index_of("key_nodes"), "key: 2097155", "key: 3801091", "INTERNAL: Failed read of nodemap"},
+        {index_of("nodes {"), "src_index: 0", "src_index: 3", "INTERNAL: Failed read of edgemap"},
+    };
+    for (const auto& [record, from, to, failure] : damages) {
+        std::vector<std::string> damaged = records;
+        std::string& text = damaged.at(record);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        EXPECT_INTERNAL_ERROR(read_database(stream_of(damaged), PB_TXT), failure) << to;
+    }
+    EXPECT_TRUE(written(*read_database(stream_of(records), PB_TXT), PB_TXT) == stream_of(records));
 }
 
 TEST_F(Translate, RefusesUseInTheWrongState) {
@@ -328,6 +366,21 @@ TEST_F(Translate, RefusesUseInTheWrongState) {
     EXPECT_INTERNAL_ERROR(with_floorplan()->set_grid_size(1, 1, 1), "(m_nx == UTIL::IGID_CONVERTER::INVALID)");
     EXPECT_INTERNAL_ERROR(with_floorplan()->set_partitions_by_name({"none"}),
                           "partitions->set_modules(module_indexes)");
+}
+
+TEST_F(Translate, PrintsItsGidsInItsOwnTermsWhileAnotherIsAlive) {
+    const DATABASE database = built();
+    const std::string text = printed_in_mode(*database, UTIL::PRINT_FULL);
+    {
+        // Another grid, whose cells are numbered otherwise, and another list of types.
+        const DATABASE other = create_database();
+        other->set_modules(m_design.view(), m_design.hierarchy(), nullptr, nullptr);
+        other->set_grid_size(3, 5, 1);
+        other->create_gid_converter({{m_design.symbol("LL"), UTIL::IGID_TYPE::LENGTH_INVALID}});
+        EXPECT_EQ(printed_in_mode(*database, UTIL::PRINT_FULL), text);
+    }
+    EXPECT_EQ(printed_in_mode(*database, UTIL::PRINT_FULL), text);
+    EXPECT_THAT(text, ::testing::HasSubstr("]->H4:X1Y1Z0I3\n"));
 }
 
 TEST_F(Translate, TakesTheTextOfGidsWithItWhenDeleted) {

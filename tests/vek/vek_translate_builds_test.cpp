@@ -1,0 +1,84 @@
+#include "support/expectations.h"
+#include "support/fabric.h"
+
+namespace {
+
+using namespace TESTING;
+using testing::ContainerEq;
+using TYPE = PB::MUX_DESCRIPTION;
+
+/// Fabrics whose nets make a database work hard: the graph must be the one that a build without it makes, and the
+/// database that was read back must answer as the one that was built.
+class TranslateBuilds : public testing::Test, protected FABRIC {
+protected:
+    TranslateBuilds() {
+        // A block whose input is a routing element that the router does not use: it makes no node, and so does not
+        // look for its one driver.
+        PB::ZORD_APORT unused = routing_element(TYPE::BLOCK_PORT, 0);
+        unused.set_is_route_type_normal(false);
+        for (NETLIST_WRITER::MODULE* quiet : {&rtl.module("quiet"), &blc.module("QUIET")}) {
+            quiet->block("QUIET").input("i", unused);
+        }
+    }
+
+    /// The answers of the built database.
+    TEXTS expect_database_holds_the_graph() const {
+        const ROUTED alone(*this);
+        const ROUTED with(*this, ROUTED::WITH_DATABASE);
+        EXPECT_EQ(with.nodes, alone.nodes);
+        EXPECT_EQ(with.crf, alone.crf);
+        EXPECT_EQ(with.fcd, alone.fcd);
+        EXPECT_EQ(with.blc, alone.blc);
+        EXPECT_EQ(with.virtual_edges, alone.virtual_edges);
+
+        const TEXTS built = with.answers(with.get_database());
+        for (const int format : {UTIL::ISERIALIZABLE::PB_BIN, UTIL::ISERIALIZABLE::PB_TXT}) {
+            EXPECT_THAT(with.answers(*with.read_back(format)), ContainerEq(built)) << format;
+        }
+        return built;
+    }
+};
+
+TEST_F(TranslateBuilds, HoldANetThatTwoMuxesDriveToTwoElements) {
+    rtl.module("tile")
+        .add("c", "box", {{"out", "y"}})
+        .add("a", "box", {{"in0", "y"}, {"out", "x"}})
+        .add("b", "box", {{"in1", "y"}, {"out", "x"}})
+        .add("q0", "quiet", {{"i", "x"}})
+        .add("q1", "quiet", {{"i", "x"}});
+    chip.add("t", "tile");
+    place({{"t"}, {"a", "b", "c", "q0", "q1"}});
+    EXPECT_THAT(expect_database_holds_the_graph(), testing::IsSupersetOf({"/t/c/m:out -> /t/a/m:out: /t/a/m:in0",
+                                                                          "/t/c/m:out -> /t/b/m:out: /t/b/m:in1"}));
+}
+
+TEST_F(TranslateBuilds, GiveNoPartitionToASectorThatNeverOccurs) {
+    rtl.module("lonely").level(PB::ZORD_MODULE::SECTOR).add("a", "box");
+    rtl.module("sector")
+        .level(PB::ZORD_MODULE::SECTOR)
+        .add("a", "box", {{"in0", "in"}, {"out", "out"}})
+        .input("in")
+        .output("out");
+    chip.add("s0", "sector", {{"out", "x"}}).add("s1", "sector", {{"in", "x"}});
+    place({{"s0", "s1"}, {"a"}});
+    EXPECT_THAT(expect_database_holds_the_graph(), testing::Contains("/s0/a/m:out -> /s1/a/m:out: /s1/a/m:in0"));
+}
+
+TEST_F(TranslateBuilds, HoldBothNodesOfAPortThatIsARoutingElementAndAnInsertedOne) {
+    PB::ZORD_APORT both = routing_element(TYPE::BLOCK_PORT, 1);
+    both.set_is_inserted_re(true);
+    for (NETLIST_WRITER::MODULE* block : {&rtl.module("both"), &blc.module("BOTH")})
+        block->block("BOTH").input("i", both);
+    rtl.module("tile")
+        .add("a", "box", {{"out", "x"}})
+        .add("c", "box", {{"out", "y"}, {"in1", "x"}})
+        .add("b", "both", {{"i", "x"}});
+    chip.add("t", "tile");
+    place({{"t"}, {"a", "b", "c"}});
+    // Each of the two GIDs names the port, whose net's driver is the mux.
+    const TEXTS answers = expect_database_holds_the_graph();
+    EXPECT_THAT(answers, testing::Contains("/t/b:i BOTH_RE:X1Y0Z0I1 1 20 7 GID_INVALID H2:X0Y0Z0I0"));
+    EXPECT_THAT(answers, testing::Contains("/t/b:i again BOTH_RE:X1Y0Z0I0 1 20 7 GID_INVALID H2:X0Y0Z0I0"));
+}
+
+}  // namespace
