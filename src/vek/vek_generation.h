@@ -7,8 +7,8 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "vek/vek_node.h"
 #include "vek/vek_match.h"
+#include "vek/vek_node.h"
 #include "vek/vek_node_index.h"
 #include "vek/vek_routing_graph.h"
 
