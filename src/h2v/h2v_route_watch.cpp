@@ -28,18 +28,15 @@ void H2V_ROUTE_WATCH::begin_trace() {
     m_n_logged = 0;
     m_last = NO_STEP;
     m_copies.clear();
-    m_n_copied = 0;
+    m_copied_instances.clear();
 }
 
 // The first step, a step that a trace takes after it has returned to its start, and any step whose instances the log
 // could not tell, keep a copy of them.
 void H2V_ROUTE_WATCH::enter_slowly(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
     if (!m_long && m_n_logged < LONG_TRACE) {
-        if (m_n_copied + instances.size() > m_copied_instances.size()) {
-            m_copied_instances.resize(2 * (m_n_copied + instances.size()));
-        }
-        m_copies.emplace_back(m_n_logged, m_n_copied);
-        for (H2V_IINSTANCE* instance : instances) m_copied_instances[m_n_copied++] = instance;
+        m_copies.emplace_back(m_n_logged, m_copied_instances.size());
+        m_copied_instances.insert(m_copied_instances.end(), instances.begin(), instances.end());
         H2V_IINSTANCE* innermost = instances.empty() ? nullptr : instances.back();
         m_log[m_n_logged] = {place, m_last, static_cast<uint32_t>(instances.size()), innermost};
         m_last = static_cast<uint32_t>(m_n_logged++);

@@ -82,7 +82,6 @@ private:
     // Where a copy begins, for each step that has one.
     std::vector<std::pair<uint32_t, uint32_t>> m_copies;
     std::vector<H2V_IINSTANCE*> m_copied_instances;
-    size_t m_n_copied = 0;
     // A long trace numbers the occurrences that it meets, the first being the top module's, and counts its routes to
     // each place.
     std::vector<OCCURRENCE> m_occurrences;
