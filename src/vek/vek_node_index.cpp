@@ -13,7 +13,9 @@ VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_
     : VEK_NODE_LOCATOR(hierarchy) {
     m_blocks = blocks;
     if (blocks == nullptr) return;
+    m_is_block.clear();
     for (const H2V_IMODULE* module : modules(graph)) m_is_block.push_back(blocks->get_match(module) != nullptr);
+    if (m_is_block.size() < m_shapes.size()) m_is_block.resize(m_shapes.size());
 }
 
 VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy) : m_hierarchy(hierarchy) {
@@ -21,29 +23,36 @@ VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy) : m_hierar
     for (UTIL::MODULE_INDEX module = 0; module < n_modules; ++module) {
         m_shapes.push_back({0, hierarchy.get_port_node(module, 0, 0), UTIL::count_nodes(hierarchy, module)});
     }
+    m_is_block.resize(m_shapes.size());
     m_levels.push_back({nullptr, UTIL::TOP_MODULE, m_shapes[UTIL::TOP_MODULE]});
 }
 
 void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
     if (m_levels.size() <= instances.size()) m_levels.resize(instances.size() + 1);
-    for (m_depth = depth; m_depth < instances.size(); ++m_depth) {
-        const LEVEL& parent = m_levels[m_depth];
-        LEVEL& child = m_levels[m_depth + 1];
-        child.instance = instances[m_depth];
+    // Should the hierarchy fail halfway, the levels of this chain count for none.
+    m_depth = depth;
+    size_t block_entered_at = m_levels[depth].block_entered_at;
+    for (size_t level = depth; level < instances.size(); ++level) {
+        const LEVEL& parent = m_levels[level];
+        LEVEL& child = m_levels[level + 1];
+        child.instance = instances[level];
         child.occurrence = {};
-        child.block_entered_at = parent.block_entered_at;
-        if (parent.occurrence.node == UTIL::INVALID_NODE) continue;
-        if (child.block_entered_at == NOT_IN_A_BLOCK && parent.module < m_is_block.size() &&
-            m_is_block[parent.module] && is_inside_a_block(instances, m_depth)) {
-            child.block_entered_at = m_depth;
+        if (parent.occurrence.node == UTIL::INVALID_NODE) {
+            child.block_entered_at = block_entered_at;
+            continue;
         }
+        if (block_entered_at == NOT_IN_A_BLOCK && m_is_block[parent.module] && is_inside_a_block(instances, level)) {
+            block_entered_at = level;
+        }
+        child.block_entered_at = block_entered_at;
 
         const UTIL::NODE node = m_hierarchy.get_instance_node(&child.module, parent.module, parent.occurrence.node,
-                                                              own(instances[m_depth])->get_index());
+                                                              own(instances[level])->get_index());
         if (node == UTIL::INVALID_NODE) continue;
         const OCCURRENCE& shape = m_shapes[child.module];
         child.occurrence = {node, node + shape.first_port, node + shape.end};
     }
+    m_depth = instances.size();
 }
 
 // The walks visit the RTL insides of a block too, and a trace may find its way there through a port that is no

@@ -65,7 +65,7 @@ private:
 
     const UTIL::IHIERARCHY& m_hierarchy;
     const H2V_IMODULE_MATCH* m_blocks = nullptr;
-    // By module index: whether the module is a block whose insides are its partner's.
+    // By module index, one for each module of the hierarchy: whether it is a block whose insides are its partner's.
     std::vector<uint8_t> m_is_block;
     // For each module, an occurrence at node 0.
     std::vector<OCCURRENCE> m_shapes;
