@@ -26,7 +26,8 @@ public:
     /// `leave`. `element` is the net or port that an internal error names. From one place to the next, a trace enters
     /// an instance, leaves one, or stays in the occurrence.
     void enter(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
-        if (m_long || m_n_logged == LONG_TRACE || m_last == NO_STEP) return enter_slowly(instances, place, element);
+        // A long trace has filled the log.
+        if (m_n_logged == LONG_TRACE || m_last == NO_STEP) return enter_slowly(instances, place, element);
         const auto depth = static_cast<uint32_t>(instances.size());
         H2V_IINSTANCE* innermost = depth != 0 ? instances.back() : nullptr;
         const uint32_t change = depth + 1 - m_log[m_last].depth;
