@@ -127,10 +127,15 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     if (m_generation.translate != nullptr && !traced.hipi) {
         // Traced again in each occurrence of its key, a path would give the database its edges once more in each.
         const bool is_retraced = !is_cached && key.module->repeats;
+        // A key gets its list with its first edge.
+        VEK_CACHED_EDGES* edges = nullptr;
         for (const uint32_t source : m_kept_sources) {
             const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index};
-            if (!is_retraced || m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index).second)
-                m_database_edges[key_module].push_back(edge);
+            if (is_retraced && !m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index).second) {
+                continue;
+            }
+            if (edges == nullptr) edges = &m_database_edges[key_module];
+            edges->push_back(edge);
         }
     }
     if (!is_cached) return;
