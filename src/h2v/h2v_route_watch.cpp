@@ -33,15 +33,15 @@ void H2V_ROUTE_WATCH::begin_trace() {
 
 // The first step, a step that a trace takes after it has returned to its start, and any step whose instances the log
 // could not tell, keep a copy of them.
-void H2V_ROUTE_WATCH::enter_slowly(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
-    if (!m_long && m_n_logged < LONG_TRACE) {
-        m_copies.emplace_back(m_n_logged, m_copied_instances.size());
-        m_copied_instances.insert(m_copied_instances.end(), instances.begin(), instances.end());
-        H2V_IINSTANCE* innermost = instances.empty() ? nullptr : instances.back();
-        m_log[m_n_logged] = {place, m_last, static_cast<uint32_t>(instances.size()), innermost};
-        m_last = static_cast<uint32_t>(m_n_logged++);
-        return;
-    }
+void H2V_ROUTE_WATCH::log_with_copy(const H2V_INSTANCES& instances, const void* place) {
+    m_copies.emplace_back(m_n_logged, m_copied_instances.size());
+    m_copied_instances.insert(m_copied_instances.end(), instances.begin(), instances.end());
+    H2V_IINSTANCE* innermost = instances.empty() ? nullptr : instances.back();
+    m_log[m_n_logged] = {place, m_last, static_cast<uint32_t>(instances.size()), innermost};
+    m_last = static_cast<uint32_t>(m_n_logged++);
+}
+
+void H2V_ROUTE_WATCH::enter_long(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
     if (!m_long) take_over_log();
     const uint32_t last = m_long_route.empty() ? NO_STEP : m_long_route.back().first;
     count_route({occurrence_of(instances, last), place}, element);

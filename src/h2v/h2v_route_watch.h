@@ -27,12 +27,13 @@ public:
     /// an instance, leaves one, or stays in the occurrence.
     void enter(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
         // A long trace has filled the log.
-        if (m_n_logged == LONG_TRACE || m_last == NO_STEP) return enter_slowly(instances, place, element);
+        if (m_n_logged == LONG_TRACE) return enter_long(instances, place, element);
+        if (m_last == NO_STEP) return log_with_copy(instances, place);
         const auto depth = static_cast<uint32_t>(instances.size());
         H2V_IINSTANCE* innermost = depth != 0 ? instances.back() : nullptr;
         const uint32_t change = depth + 1 - m_log[m_last].depth;
         if (change > 2 || (change == 1 && innermost != m_log[m_last].innermost)) {
-            return enter_slowly(instances, place, element);
+            return log_with_copy(instances, place);
         }
         m_log[m_n_logged] = {place, m_last, depth, innermost};
         m_last = static_cast<uint32_t>(m_n_logged++);
@@ -68,7 +69,8 @@ private:
         H2V_IINSTANCE* innermost;
     };
 
-    void enter_slowly(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element);
+    void log_with_copy(const H2V_INSTANCES& instances, const void* place);
+    void enter_long(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element);
     void take_over_log();
     uint32_t occurrence_of(const H2V_INSTANCES& instances);
     uint32_t occurrence_of(const H2V_INSTANCES& instances, uint32_t last);
