@@ -128,8 +128,9 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
         // Traced again in each occurrence of its key, a path would give the database its edges once more in each.
         const bool is_retraced = !is_cached && key.module->repeats;
         for (const uint32_t source : m_kept_sources) {
-            const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index};
-            if (!is_retraced || m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index).second)
+            const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index, offset(traced.output)};
+            if (!is_retraced ||
+                m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index, edge.output).second)
                 m_database_edges[key_module].push_back(edge);
         }
     }
