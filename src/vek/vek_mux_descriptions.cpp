@@ -76,6 +76,10 @@ PB::MUX_DESCRIPTIONS vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V
     for (const H2V_IMODULE* module : modules(rtl_graph)) {
         const PB::ZORD_MODULE& record = zord.get(module);
         if (!is_prim_mux(record)) continue;
+        if (!record.has_mux_index()) {
+            TRN_FAIL("Mux module %s has no mux_index: a PRIM_MUX must name its mux description",
+                     module->get_name().str());
+        }
         if (const auto mux_index = static_cast<int32_t>(record.mux_index()); mux_index >= 0) {
             by_mux_index.try_emplace(mux_index, module);
         }

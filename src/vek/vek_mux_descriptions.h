@@ -10,7 +10,7 @@
 void vek_build_gid_types(UTIL::SYMBOL_TABLE* rtl_symbols, UTIL::GLOBAL_GID_TYPES& types);
 
 /// One description for each mux index up to the highest, taken from the first module that has it. Unless `translate` is
-/// null, also tells its TL blocks about every mux module.
+/// null, also tells its TL blocks about every mux module. A mux module without a mux index is an internal error.
 PB::MUX_DESCRIPTIONS vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V_IANNSS* rtl_annss,
                                                 VEK::ITRANSLATE_BUILDER* translate);
 
