@@ -19,6 +19,9 @@ struct EC_FEDGE {
     /// The input path of the destination's mux through which the edge enters.
     uint16_t m_ipath_index = INDEX_INVALID;
     uint16_t m_mux_index = INDEX_INVALID;
+    /// The output of the mux that the edge passes, where several muxes merge into the destination's node. Otherwise
+    /// INVALID_NODE: the destination is that mux's output, or the one node into which it merges alone.
+    NODE m_mux_output = INVALID_NODE;
 };
 
 /// The edges into the muxes of each module, kept once for all its occurrences.
@@ -37,8 +40,8 @@ public:
     virtual ~IEDGECACHE() = default;
 
     virtual const IHIERARCHY* get_hierarchy() const = 0;
-    /// Fills in the two indexes of the first edge from `edge.m_src` to `edge.m_dst`. False, with `edge` untouched, if
-    /// the module has no such edge.
+    /// Fills in the two indexes and the mux output of the first edge from `edge.m_src` to `edge.m_dst`. False, with
+    /// `edge` untouched, if the module has no such edge.
     virtual bool find_edge(EC_FEDGE& edge, MODULE_INDEX module) const = 0;
 };
 

@@ -24,6 +24,7 @@ struct NUMBERED_EDGE {
     uint32_t m_dst;
     uint16_t m_ipath_index;
     uint16_t m_mux_index;
+    NODE m_mux_output;
 };
 
 /// Gives `nodes` an entry for each subnode, in ascending order, and returns the edges in terms of its indexes.
@@ -35,7 +36,9 @@ std::vector<NUMBERED_EDGE> number_nodes(const IEDGECACHE::IFEDGES& fedges, std::
     std::vector<NUMBERED_EDGE> edges(fedges.get_n_fedges());
     for (size_t i = 0; i < edges.size(); ++i) {
         const EC_FEDGE& fedge = fedges.get_fedge(static_cast<int>(i));
-        edges[i] = {get_arrival(fedge.m_src), get_arrival(fedge.m_dst), fedge.m_ipath_index, fedge.m_mux_index};
+        const NODE mux_output = fedge.m_mux_output == INVALID_NODE ? fedge.m_dst : fedge.m_mux_output;
+        edges[i] = {get_arrival(fedge.m_src), get_arrival(fedge.m_dst), fedge.m_ipath_index, fedge.m_mux_index,
+                    mux_output};
     }
 
     std::vector<uint32_t> arrival_to_index(arrivals.size());
@@ -54,11 +57,17 @@ std::vector<NUMBERED_EDGE> number_nodes(const IEDGECACHE::IFEDGES& fedges, std::
 EC_GRAPH build_graph(const IEDGECACHE::IFEDGES& fedges) {
     EC_GRAPH graph;
     const std::vector<NUMBERED_EDGE> edges = number_nodes(fedges, graph.m_nodes);
+    // Only a node that several muxes merge into keeps the mux of each edge.
+    std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
+    std::vector<bool> is_merged(graph.m_nodes.size(), false);
     for (const NUMBERED_EDGE& fedge : edges) {
         EC_NODE& node = graph.m_nodes[fedge.m_dst];
         ++node.m_edge_count;
         if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = fedge.m_mux_index;
         TRN_CHECK(node.m_mux_index == fedge.m_mux_index);
+        NODE& mux_output = mux_outputs[fedge.m_dst];
+        if (mux_output == INVALID_NODE) mux_output = fedge.m_mux_output;
+        if (mux_output != fedge.m_mux_output) is_merged[fedge.m_dst] = true;
     }
 
     // Each run is filled from its end, with the edges in reverse, which leaves the node's index at its start.
@@ -69,7 +78,9 @@ EC_GRAPH build_graph(const IEDGECACHE::IFEDGES& fedges) {
     }
     graph.m_edges.resize(edges.size());
     std::for_each(edges.rbegin(), edges.rend(), [&](const NUMBERED_EDGE& edge) {
-        graph.m_edges[--graph.m_nodes[edge.m_dst].m_edge_index] = {edge.m_ipath_index, edge.m_src};
+        const uint32_t index = --graph.m_nodes[edge.m_dst].m_edge_index;
+        graph.m_edges[index] = {edge.m_ipath_index, edge.m_src};
+        if (is_merged[edge.m_dst]) graph.m_mux_outputs.emplace(index, edge.m_mux_output);
     });
     return graph;
 }
@@ -95,6 +106,9 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
             graph.m_nodes.push_back({get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
                                      get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)});
         } else {
+            if (row.m_present[PB_EDGE::kMuxOutputFieldNumber]) {
+                graph.m_mux_outputs.emplace(graph.m_edges.size(), get32(PB_EDGE::kMuxOutputFieldNumber));
+            }
             graph.m_edges.push_back({get16(PB_EDGE::kIpathIndexFieldNumber), get32(PB_EDGE::kSrcIndexFieldNumber)});
         }
     };
@@ -111,10 +125,22 @@ bool write_graph(ROW_WRITER& writer, const EC_GRAPH& graph) {
         writer.add(PB_GRAPH::kNodesFieldNumber, {static_cast<uint32_t>(node.m_subnode), sign_extend(node.m_mux_index),
                                                  node.m_edge_index, node.m_edge_count});
     }
-    for (const EC_EDGE& edge : graph.m_edges) {
-        writer.add(PB_GRAPH::kEdgesFieldNumber, {sign_extend(edge.m_ipath_index), edge.m_src_index});
+    for (uint32_t i = 0; i < graph.m_edges.size(); ++i) {
+        const EC_EDGE& edge = graph.m_edges[i];
+        const auto mux_output = graph.m_mux_outputs.find(i);
+        if (mux_output == graph.m_mux_outputs.end()) {
+            writer.add(PB_GRAPH::kEdgesFieldNumber, {sign_extend(edge.m_ipath_index), edge.m_src_index});
+        } else {
+            writer.add(PB_GRAPH::kEdgesFieldNumber,
+                       {sign_extend(edge.m_ipath_index), edge.m_src_index, static_cast<uint32_t>(mux_output->second)});
+        }
     }
     return writer.end_record();
+}
+
+NODE get_mux_output(const EC_GRAPH& graph, uint32_t edge_index) {
+    const auto found = graph.m_mux_outputs.find(edge_index);
+    return found == graph.m_mux_outputs.end() ? INVALID_NODE : found->second;
 }
 
 template <class ELEMENT>
@@ -139,8 +165,10 @@ void EC_FEDGE::const_iterator::skip_finished_nodes() {
 
 EC_FEDGE EC_FEDGE::const_iterator::operator*() const {
     const EC_NODE& node = m_graph->m_nodes[m_node_index];
-    const EC_EDGE& edge = m_graph->m_edges[node.m_edge_index + m_position];
-    return {m_graph->m_nodes[edge.m_src_index].m_subnode, node.m_subnode, edge.m_ipath_index, node.m_mux_index};
+    const uint32_t edge_index = node.m_edge_index + m_position;
+    const EC_EDGE& edge = m_graph->m_edges[edge_index];
+    return {m_graph->m_nodes[edge.m_src_index].m_subnode, node.m_subnode, edge.m_ipath_index, node.m_mux_index,
+            get_mux_output(*m_graph, edge_index)};
 }
 
 EC_FEDGE::const_iterator& EC_FEDGE::const_iterator::operator++() {
@@ -154,7 +182,7 @@ bool EC_FEDGE::const_iterator::operator!=(const const_iterator& other) const {
 }
 
 bool EC_FGRAPH::find_edge(EC_FEDGE& edge) const {
-    const auto& [nodes, edges] = m_graph;
+    const auto& [nodes, edges, mux_outputs] = m_graph;
     if (m_node_index.size() == 0) {
         for (uint32_t i = 0; i < nodes.size(); ++i) m_node_index.find_or_add(nodes[i].m_subnode, i);
     }
@@ -169,6 +197,7 @@ bool EC_FGRAPH::find_edge(EC_FEDGE& edge) const {
     if (found == last) return false;
     edge.m_ipath_index = found->m_ipath_index;
     edge.m_mux_index = node.m_mux_index;
+    edge.m_mux_output = get_mux_output(m_graph, static_cast<uint32_t>(found - edges.begin()));
     return true;
 }
 
@@ -240,7 +269,7 @@ void EDGECACHE_BUILDER::print_statistics(std::ostream& out) const {
     }
     const BLOCK block(out, "IEDGECACHE_STATISTICS (n_nodes = ", n_nodes, ", n_edges = ", n_edges, ") ");
     for (const auto& [module, graph] : m_graphs) {
-        const auto& [nodes, edges] = graph.get_graph();
+        const auto& [nodes, edges, mux_outputs] = graph.get_graph();
         out << " [" << module << "] = " << get_module_name(module) << " (nodes = " << nodes.size()
             << ", edges = " << edges.size() << ")\n";
     }

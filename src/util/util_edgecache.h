@@ -33,6 +33,8 @@ struct EC_EDGE {
 struct EC_GRAPH {
     std::vector<EC_NODE> m_nodes;
     std::vector<EC_EDGE> m_edges;
+    /// By edge index, the mux outputs of the edges into a node that several muxes merge into; only of those.
+    std::map<uint32_t, NODE> m_mux_outputs;
 };
 
 /// Walks the edges of a graph in their stored order.

@@ -7,6 +7,7 @@ const UTIL::EC_FEDGE& VEK_CACHE_FEDGES::get_fedge(int index) const {
     // The splitter gives the index back as a signed 16-bit number.
     if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
     m_fedge = {to_rtl(edge.from), to_rtl(edge.to), static_cast<uint16_t>(edge.path_index), 0};
+    if (edge.output != edge.to) m_fedge.m_mux_output = to_rtl(edge.output);
     return m_fedge;
 }
 

@@ -74,6 +74,8 @@ private:
     const UTIL::IHIERARCHY* m_hierarchy;
     std::unique_ptr<UTIL::ITLBLOCKS::ITLSPLITTER> m_tlsplitter;
     UTIL::EC_FEDGE m_fedge;
+    // The occurrence under which the edge cache holds `m_fedge`.
+    NODE m_holder = UTIL::TOP_NODE;
     NODE m_driver_node = UTIL::INVALID_NODE;
 
     UTIL::HPATH m_path;
@@ -91,7 +93,10 @@ bool GID_SPLITTER::split(GID64 source, GID64 destination) {
     }
 
     // Muxes that drive one net each keep a node of their own, but the node map names the first as the driver of all.
-    const NODE output = is_port_of_mux(dst.cached) ? dst.cached : dst.driver;
+    // Muxes that merge into one node share it, and the edge cache names the one that the edge passes.
+    const NODE output = m_fedge.m_mux_output != UTIL::INVALID_NODE ? m_holder + m_fedge.m_mux_output
+                        : is_port_of_mux(dst.cached)               ? dst.cached
+                                                                   : dst.driver;
     UTIL::PORT_INDEX port = UTIL::PORT_INDEX_INVALID;
     const UTIL::MODULE_INDEX mux_module = m_hierarchy->get_port_module(&port, output);
     TRN_CHECK_TEXT(mux_module != UTIL::MODULE_INDEX_INVALID,
@@ -137,7 +142,10 @@ bool GID_SPLITTER::find_edge(NODE source, NODE destination) {
     for (auto place = m_enclosing.rbegin(); place != m_enclosing.rend(); ++place) {
         m_fedge.m_src = source - place->node;
         m_fedge.m_dst = destination - place->node;
-        if (m_translate->get_edgemap()->find_edge(m_fedge, place->module)) return true;
+        if (m_translate->get_edgemap()->find_edge(m_fedge, place->module)) {
+            m_holder = place->node;
+            return true;
+        }
     }
     return false;
 }

@@ -130,8 +130,9 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
         // A key gets its list with its first edge.
         VEK_CACHED_EDGES* edges = nullptr;
         for (const uint32_t source : m_kept_sources) {
-            const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index};
-            if (is_retraced && !m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index).second) {
+            const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index, offset(traced.output)};
+            if (is_retraced &&
+                !m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index, edge.output).second) {
                 continue;
             }
             if (edges == nullptr) edges = &m_database_edges[key_module];

@@ -17,6 +17,8 @@ struct VEK_CACHED_EDGE {
     uint32_t from;
     uint32_t to;
     uint32_t path_index;
+    /// The output of the mux: `to` unless the mux merges into the node that its output drives.
+    uint32_t output;
 };
 
 /// Those of the top module run into millions.
@@ -143,5 +145,5 @@ private:
     std::vector<uint32_t> m_kept_sources;
     std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
-    absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t>> m_database_retraced;
+    absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;
 };

@@ -190,7 +190,9 @@ TEST(Api, TakesAServicesGraphOfAnotherClassThroughItsInterface) {
         const BUILD copied(device, database, false, &own_rtl_graph);
         const BUILD read(device, database);
         EXPECT_EQ(listing_of(*copied.create_graph()), listing_of(*read.create_graph()));
-        if (database == BUILD::WITH_DATABASE) EXPECT_TRUE(stored(*copied.translate) == stored(*read.translate));
+        if (database == BUILD::WITH_DATABASE) {
+            EXPECT_TRUE(stored(*copied.translate) == stored(*read.translate));
+        }
     }
 
     // Inside a block a build follows stored edges, which no interface shows.

@@ -113,7 +113,7 @@ TEST_F(EdgeCache, PrintsInEachMode) {
               "IEDGECACHE_STATISTICS (n_nodes = 3, n_edges = 4) {\n    [0] = T (nodes = 0, edges = 0)\n"
               "    [1] = A (nodes = 3, edges = 4)\n}");
 
-    const UTIL::EC_GRAPH graph{{{5, 1, 0, 0}, {7, 2, 0, 1}}, {{3, 0}}};
+    const UTIL::EC_GRAPH graph{{{5, 1, 0, 0}, {7, 2, 0, 1}}, {{3, 0}}, {}};
     EXPECT_EQ(printed(graph),
               "EC_GRAPH {\n   m_nodes = \n"
               "   [0] = EC_NODE { m_subnode = 5 m_mux_index = 1 m_edge_index = 0 m_edge_count = 0 }\n"
@@ -121,6 +121,43 @@ TEST_F(EdgeCache, PrintsInEachMode) {
               "   m_edges = \n   [0] = (p3 s0)\n}");
     EXPECT_EQ(printed(EC_FEDGE::const_iterator(graph, 0)),
               "EC_FEDGE::const iterator { = \n   m_node_index = 1\n   m_edge_count = 0\n}");
+}
+TEST_F(EdgeCache, KeepsTheMuxOfEachEdgeOnlyWhereSeveralMergeIntoOneNode) {
+    // Two muxes merge into node 9; node 8 is the one that a mux merges into alone, and node 7 is a mux output.
+    const UTIL::NODE none = UTIL::INVALID_NODE;
+    m_cache.add_module(
+        2,
+        FEDGES{{3, 9, 0, 0, 20}, {4, 9, 1, 0, 30}, {3, 8, 0, 0, 40}, {4, 8, 1, 0, 40}, {3, 7, 0, 0}, {4, 7, 1, 0, 7}});
+    const std::string graph = R"(
+        nodes { subnode: 3 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
+        nodes { subnode: 4 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
+        nodes { subnode: 7 mux_index: 0 edge_index: 0 edge_count: 2 }
+        nodes { subnode: 8 mux_index: 0 edge_index: 2 edge_count: 2 }
+        nodes { subnode: 9 mux_index: 0 edge_index: 4 edge_count: 2 }
+        edges { ipath_index: 0 src_index: 0 }
+        edges { ipath_index: 1 src_index: 1 }
+        edges { ipath_index: 0 src_index: 0 }
+        edges { ipath_index: 1 src_index: 1 }
+        edges { ipath_index: 0 src_index: 0 mux_output: 20 }
+        edges { ipath_index: 1 src_index: 1 mux_output: 30 })";
+    const auto mux_outputs = [](const EDGECACHE_BUILDER& cache) {
+        std::vector<UTIL::NODE> outputs;
+        for (const UTIL::NODE dst : {9, 8, 7}) {
+            for (const UTIL::NODE src : {3, 4}) {
+                EC_FEDGE edge{src, dst, 77, 88, 99};
+                EXPECT_TRUE(cache.find_edge(edge, 2));
+                outputs.push_back(edge.m_mux_output);
+            }
+        }
+        return outputs;
+    };
+    const std::vector<UTIL::NODE> expected{20, 30, none, none, none, none};
+    EXPECT_EQ(mux_outputs(m_cache), expected);
+    for (const int format : {PB_BIN, PB_TXT}) {
+        const std::string bytes = written(m_cache, format);
+        EXPECT_THAT(bytes, ::testing::EndsWith(record<PB::UTIL::EC_GRAPH>(graph, format))) << format;
+        EXPECT_EQ(mux_outputs(read(bytes, format)), expected) << format;
+    }
 }
 
 }  // namespace

@@ -81,4 +81,23 @@ TEST_F(TranslateBuilds, HoldBothNodesOfAPortThatIsARoutingElementAndAnInsertedOn
     EXPECT_THAT(answers, testing::Contains("/t/b:i again BOTH_RE:X1Y0Z0I0 1 20 7 GID_INVALID H2:X0Y0Z0I0"));
 }
 
+TEST_F(TranslateBuilds, SplitEachEdgeToItsOwnMuxWhereTwoMergeIntoOneNode) {
+    // The inserted element of the pad is driven from inside the pad and from outside, by muxes that merge into it.
+    boxed_mux("merging", mux_desc(TYPE::LEIM), {"in"}, always_merged()).path("in", "out");
+    rtl.module("pad")
+        .routing()
+        .inout("io", inserted_element())
+        .input("pin")
+        .add("m", "merging_box", {{"in", "pin"}, {"out", "io"}});
+    rtl.module("tile")
+        .add("a", "box", {{"out", "n0"}})
+        .add("c", "box", {{"out", "n1"}})
+        .add("b", "merging_box", {{"in", "n0"}, {"out", "x"}})
+        .add("p", "pad", {{"pin", "n1"}, {"io", "x"}});
+    chip.add("t", "tile");
+    place({{"t"}, {"a", "c", "b", "p"}});
+    EXPECT_THAT(expect_database_holds_the_graph(),
+                testing::IsSupersetOf({"/t/a/m:out -> /t/p:io: /t/b/m:in", "/t/c/m:out -> /t/p:io: /t/p/m/m:in"}));
+}
+
 }  // namespace
