@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <sstream>
 
 #include <absl/strings/match.h>
@@ -20,6 +21,10 @@ using TYPE = PB::MUX_DESCRIPTION;
 
 constexpr uint32_t INVERTER = 5;
 constexpr int MAX_OCCURRENCES = 150;
+// Each fork that joins again doubles the routes of a trace, and each route gives an edge of its own. A module lets a
+// signal through by at most this many routes, so that the routes of a trace grow with the depth of the hierarchy
+// and not with its size.
+constexpr uint64_t MAX_ROUTES_THROUGH = 4;
 constexpr int GRID_COLUMNS = 4;
 
 /// What it takes to instantiate a module.
@@ -32,6 +37,8 @@ struct PART {
     /// Whether its outputs can come back to its inputs without making a loop.
     bool ends_routes = false;
     int n_occurrences = 1;
+    /// The most routes by which a signal passes from its sinks to one of its drivers.
+    uint64_t n_routes = 1;
 };
 
 using PARTS = std::vector<PART>;
@@ -170,11 +177,24 @@ private:
             }
         }
 
+        // The routes from the module's sinks, and from the drivers of parts that end them, to each net.
+        std::map<std::string, uint64_t> routes;
+        for (const std::string& sink : composite.sinks) routes[sink] = 1;
         int n_added = 0;
         for (auto& [part, earlier_nets, pins] : instances) {
+            const size_t n_drivers = pins.size();
+            uint64_t routes_in = 0;
             for (const std::string& port : part->sinks) {
                 if (one_in(16)) continue;
-                pins.emplace_back(port, pick(part->ends_routes || happens(FEEDBACK) ? nets : earlier_nets));
+                const std::string& net = pick(part->ends_routes || happens(FEEDBACK) ? nets : earlier_nets);
+                // A trace from the sink of a part that ends routes starts with the routes of its net.
+                const uint64_t n_through = part->ends_routes ? routes[net] : (routes_in + routes[net]) * part->n_routes;
+                if (n_through > MAX_ROUTES_THROUGH) continue;
+                if (!part->ends_routes) routes_in += routes[net];
+                pins.emplace_back(port, net);
+            }
+            for (size_t pin = 0; pin < n_drivers; ++pin) {
+                routes[pins[pin].second] += part->ends_routes ? 1 : routes_in * part->n_routes;
             }
             const std::string instance = absl::StrCat("u", n_added++);
             module.add(instance, part->name, pins);
@@ -183,7 +203,9 @@ private:
 
         for (int i = between(1, 3); i > 0; --i) {
             const std::string& port = composite.drivers.emplace_back(absl::StrCat("o", i));
-            module.output(port, port_record(may_insert)).connect(port, pick(nets));
+            const std::string& net = pick(nets);
+            composite.n_routes = std::max(composite.n_routes, routes[net]);
+            module.output(port, port_record(may_insert)).connect(port, net);
         }
         return composite;
     }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,11 +44,14 @@ build  Makes the floorplan and the routing graph of the device whose rtl.graph, 
          --timing           prints the milliseconds of each phase
 
 split  Reads a stored translate database, then pairs of GIDs from standard input, such as
-       "H2:X0Y0Z0I0 V4:X2Y0Z0I1". Prints for each pair the mux that joins the two, and its settings:
+       "H2:X0Y0Z0I0 V4:X2Y0Z0I1", one pair to a line. Prints for each pair the mux that joins the two, and its
+       settings:
          SOURCE DESTINATION UID MUX_PATH MUX_NAME PATH_INDEX INPUT_PORT [SUBPATH=VALUE ...]
          SOURCE DESTINATION none
        A GID is TYPE:X<column>Y<row>Z<place>I<index>, and docs/formats.md tells how a build makes each part. UID
-       names the routing block that holds the mux: its uid, or else MODULE_rROW_cCOLUMN.
+       names the routing block that holds the mux: its uid, or else MODULE_rROW_cCOLUMN. A text that is no GID of the
+       database, and a source without a destination on its line, get a message on standard error instead, and make
+       the exit code 1 once every pair is answered.
 )";
 
 using ARGUMENTS = std::vector<std::string>;
@@ -120,21 +125,41 @@ void build(const BUILD_OPTIONS& options) {
     print_summary(std::cout, *floorplan, counts);
 }
 
-void split(const ARGUMENTS& arguments) {
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+/// Answers every pair of every line, and false if it refused one of them.
+bool split(const ARGUMENTS& arguments) {
     if (arguments.size() != 1 || is_option(arguments[0])) throw usage_error("split takes one file");
     std::ifstream file = open_file(arguments[0]);
     const std::unique_ptr<VEK::ITRANSLATE> translate(vek_create_translate());
     translate->read(file, UTIL::ISERIALIZABLE::PB_BIN);
 
     EDGE_SPLITTER splitter(*translate);
-    for (std::string source, destination; std::cin >> source && std::cout;) {
-        if (!(std::cin >> destination)) throw std::invalid_argument(source + " has no destination");
-        std::cout << splitter.split(source, destination) << '\n';
+    bool all_split = true;
+    for (std::string line; std::getline(std::cin, line) && std::cout;) {
+        const std::vector<std::string> gids = words_of(line);
+        for (size_t source = 0; source < gids.size(); source += 2) {
+            try {
+                if (source + 1 == gids.size()) throw std::invalid_argument(gids[source] + " has no destination");
+                std::cout << splitter.split(gids[source], gids[source + 1]) << '\n';
+            } catch (const std::invalid_argument& error) {
+                std::cerr << "trnvek-host: " << error.what() << '\n';
+                all_split = false;
+            }
+        }
     }
+    return all_split;
 }
 
-void run(const ARGUMENTS& arguments) {
-    if (arguments.empty()) return tour();
+/// False if a command did only part of its work, and said why on standard error.
+bool run(const ARGUMENTS& arguments) {
+    if (arguments.empty()) {
+        tour();
+        return true;
+    }
 
     const std::string& command = arguments[0];
     const ARGUMENTS rest(arguments.begin() + 1, arguments.end());
@@ -143,19 +168,20 @@ void run(const ARGUMENTS& arguments) {
     } else if (command == "build") {
         build(parse_build_options(rest));
     } else if (command == "split") {
-        split(rest);
+        return split(rest);
     } else {
         throw usage_error("unknown command " + command);
     }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        run(ARGUMENTS(argv + 1, argv + argc));
+        const bool complete = run(ARGUMENTS(argv + 1, argv + argc));
         if (!std::cout.flush()) throw std::runtime_error("cannot write to standard output");
-        return 0;
+        return complete ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "trnvek-host: " << error.what() << '\n';
         return 1;

@@ -35,8 +35,7 @@ std::string gid_text(const VEK::ROUTING_GRAPH::NODE& node) {
     return text.str();
 }
 
-EDGE_SPLITTER::EDGE_SPLITTER(VEK::ITRANSLATE& translate)
-    : m_converter(translate.get_rtl_graph_helper()->create_converter()), m_splitter(translate.create_gid_splitter()) {}
+EDGE_SPLITTER::EDGE_SPLITTER(const VEK::ITRANSLATE& translate) : m_splitter(translate.create_gid_splitter()) {}
 
 std::string EDGE_SPLITTER::split(const std::string& source, const std::string& destination) {
     const SILENCE silence;
@@ -54,17 +53,8 @@ std::string EDGE_SPLITTER::split(const std::string& source, const std::string& d
 
 UTIL::GID64 EDGE_SPLITTER::parse_gid(const std::string& text) {
     std::istringstream in(text);
-    m_converter->clear();
-    try {
-        in >> *m_converter;
-        if (m_converter->is_valid() && in.eof()) {
-            // A type that the database lacks throws here, whereas packing it would end the process.
-            m_converter->get_gid_type();
-            return UTIL::GID64(m_converter->get_gid64());
-        }
-    } catch (const std::out_of_range&) {
-        // An unknown type, or a cell outside the grid.
-    }
+    UTIL::GID64 gid;
+    if (in >> gid && (in >> std::ws).eof()) return gid;
     throw std::invalid_argument(text + " is no GID of this database");
 }
 

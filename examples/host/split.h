@@ -9,10 +9,11 @@
 /// The text of the GID that a translate database gives to a wire or to a port of a top-level block.
 std::string gid_text(const VEK::ROUTING_GRAPH::NODE& node);
 
-/// Traces edges back to their muxes. Borrows a complete database.
+/// Traces edges back to their muxes. Borrows a complete database, which must be the one that was built or read last:
+/// the library reads GID texts as that one's.
 class EDGE_SPLITTER {
 public:
-    explicit EDGE_SPLITTER(VEK::ITRANSLATE& translate);
+    explicit EDGE_SPLITTER(const VEK::ITRANSLATE& translate);
 
     /// One of these lines, without its end, for the texts of two GIDs:
     ///
@@ -23,9 +24,8 @@ public:
     std::string split(const std::string& source, const std::string& destination);
 
 private:
-    UTIL::GID64 parse_gid(const std::string& text);
+    static UTIL::GID64 parse_gid(const std::string& text);
     void print_settings(std::ostream& out) const;
 
-    std::unique_ptr<UTIL::IGID_CONVERTER> m_converter;
     std::unique_ptr<VEK::ITRANSLATE::IGID_SPLITTER> m_splitter;
 };

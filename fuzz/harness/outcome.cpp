@@ -39,6 +39,8 @@ void UTIL::internal_error(const char* /*file*/, int /*line*/, std::string_view t
 
 void UTIL::warning(const char* /*file*/, int /*line*/, std::string_view /*text*/) {}
 
+void UTIL::explain_failure(std::string_view /*text*/) {}
+
 namespace HARNESS {
 
 std::ostream& operator<<(std::ostream& out, const OUTCOME& outcome) {

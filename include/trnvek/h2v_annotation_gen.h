@@ -57,7 +57,8 @@ using BLC_DATA = std::map<NS_SYMBOL::SYM, BLC_MODULE_DATA>;
 /// A name in a text file that the RTL graph lacks is a warning on standard output. Input that contradicts itself or the
 /// BLC graph, and a stream that breaks while it is read, are internal errors.
 struct TRNVEK_EXPORT H2V_ANNOTATION_GEN {
-    /// All are borrowed, and both sets must have the ZORD type. Without a graph, the steps that need it do nothing.
+    /// All are borrowed, and both sets must have the ZORD type. Without a graph, the steps that need it do nothing; a
+    /// step that needs a graph which is there without its set is an internal error that names the missing member.
     H2V_IGRAPH* m_rtl_graph = nullptr;
     H2V_IANNSS* m_rtl_annss = nullptr;
     H2V_IGRAPH* m_blc_graph = nullptr;

@@ -27,6 +27,7 @@ public:
 
     /// Finds the modules that wrap first-stage muxes and second-stage muxes of this document, and appends for each a
     /// description as one mux: with paths between its own ports, and for each path the input that every stage selects.
+    /// A null graph is an internal error.
     virtual void merge_multistage(H2V_IGRAPH* graph) = 0;
 };
 

@@ -115,12 +115,15 @@ public:
 
 /// The text of a GID, such as "H4:X3Y7Z0I2" or "LAB_RE:X3Y7Z0I2". Names are those of the translate database that was
 /// built or read last; once that is deleted, whatever needs it is an internal error.
-/// A malformed text is reported on standard output and leaves the converter as it was; an empty one throws
-/// std::out_of_range.
+/// A malformed text is reported on standard output, leaves the converter as it was and sets the stream's failbit; so
+/// does the end of the input, without a report. Reading never checks the fields against a database.
 TRNVEK_EXPORT std::ostream& operator<<(std::ostream& out, const IGID_CONVERTER& converter);
 TRNVEK_EXPORT std::istream& operator>>(std::istream& in, IGID_CONVERTER& converter);
 
-/// The same for a packed GID of that database. The invalid GID prints as "GID_INVALID", and a malformed text gives it.
+/// The same for a packed GID of that database. The invalid GID prints as "GID_INVALID". Reading gives the invalid GID,
+/// and sets the failbit, for a malformed text, at the end of the input, and for a text that names no GID of the
+/// database: a type it lacks, a cell outside its grid, or an i of more than 17 bits. So `while (in >> gid)` reads
+/// every GID of a stream, and stops at the first that is not one.
 TRNVEK_EXPORT std::ostream& operator<<(std::ostream& out, const GID64& gid);
 TRNVEK_EXPORT std::istream& operator>>(std::istream& in, GID64& gid);
 

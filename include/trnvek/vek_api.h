@@ -33,8 +33,9 @@ public:
 
 /// A new build, which the caller owns.
 ///
-/// `api` reads the inputs and is borrowed; null means the built-in service. A host's own service must hand out graphs
-/// that the built-in one created.
+/// `api` reads the inputs and is borrowed; null means the built-in service. A host's own service may hand out graphs of
+/// a class of its own: the build copies each through H2V_IGRAPH into one of the library's, which has neither their
+/// stored edges nor their source locations, and asks the service for the annotations of its own graph.
 /// `translate` is null, or an empty database from `vek_create_translate`, which the build fills and owns from now on.
 /// With `timing`, every phase prints its milliseconds on standard output.
 TRNVEK_EXPORT VEK::API* vek_create(TARNELO_API* api, VEK::ITRANSLATE* translate, bool timing);

@@ -56,7 +56,8 @@ public:
     /// next `split`. `set_node` is not supported: an internal error. Borrows the database.
     class IGID_SPLITTER : public UTIL::ITLBLOCKS::ITLSPLITTER {
     public:
-        /// False, with a report on standard output, if a GID names no node or no mux joins the two.
+        /// False, with a report on standard output, if a GID names no node or no mux joins the two. So is a value that
+        /// no database issued, whose cell or type does not exist.
         virtual bool split(UTIL::GID64 source, UTIL::GID64 destination) = 0;
 
         /// The path that the edge takes, among the `mux_ipaths` of the description.

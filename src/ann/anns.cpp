@@ -1,20 +1,24 @@
 #include "ann/anns.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
+
+#include <absl/strings/str_format.h>
 
 #include "ann/annss.h"
 #include "util/util_error.h"
 
 namespace {
 
+/// The number of records read, which is `count` unless one is missing or does not read.
 template <class RECORD>
-bool read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE& symbols, size_t count,
-                  std::vector<RECORD>& records) {
+size_t read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE& symbols, size_t count,
+                    std::vector<RECORD>& records) {
     // Its symbols are converted on their own: those of the record that it goes into are internal already.
     RECORD incoming;
     for (size_t index = 0; index < count; ++index) {
-        if (!util_read_message(input, &incoming, format)) return false;
+        if (!util_read_message(input, &incoming, format)) return index;
         RECORD& record = index < records.size() ? records[index] : records.emplace_back();
 
         const bool merges = format == UTIL::ISERIALIZABLE::PB_BIN;
@@ -27,7 +31,7 @@ bool read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE
         }
         incoming.Clear();
     }
-    return true;
+    return count;
 }
 
 template <class RECORD>
@@ -51,7 +55,7 @@ bool write_as_they_are(UTIL::RECORD_OUTPUT* output, int format, const std::vecto
 
 template <class F, class M, class I, class P, class N, class G>
 ANNS_TEMPLATE<F, M, I, P, N, G>::ANNS_TEMPLATE(ANNSS* annss) : m_annss(annss) {
-    for_each_kind(annss->get_trusted_bounds(), [](auto& records, int count) {
+    for_each_kind(annss->get_trusted_bounds(), [](auto& records, int count, const char* /*kind*/) {
         records.resize(count);
         return true;
     });
@@ -60,7 +64,7 @@ ANNS_TEMPLATE<F, M, I, P, N, G>::ANNS_TEMPLATE(ANNSS* annss) : m_annss(annss) {
 template <class F, class M, class I, class P, class N, class G>
 template <class CONVERT>
 void ANNS_TEMPLATE<F, M, I, P, N, G>::convert_records(CONVERT convert) {
-    for_each_kind(m_annss->get_bounds(), [&](auto& records, size_t /*count*/) {
+    for_each_kind(m_annss->get_bounds(), [&](auto& records, size_t /*count*/, const char* /*kind*/) {
         for (auto& record : records) convert(&record);
         return true;
     });
@@ -68,8 +72,9 @@ void ANNS_TEMPLATE<F, M, I, P, N, G>::convert_records(CONVERT convert) {
 
 template <class F, class M, class I, class P, class N, class G>
 bool ANNS_TEMPLATE<F, M, I, P, N, G>::has_all_records() {
-    return for_each_kind(m_annss->get_bounds(),
-                         [](const auto& records, size_t count) { return records.size() == count; });
+    return for_each_kind(m_annss->get_bounds(), [](const auto& records, size_t count, const char* /*kind*/) {
+        return records.size() == count;
+    });
 }
 
 template <class F, class M, class I, class P, class N, class G>
@@ -84,7 +89,7 @@ bool ANNS_TEMPLATE<F, M, I, P, N, G>::write(std::ostream* out, int format) {
     }
 
     const bool is_written = util_write_records(*out, [&](UTIL::RECORD_OUTPUT* output) {
-        return for_each_kind(m_annss->get_bounds(), [&](const auto& records, size_t /*count*/) {
+        return for_each_kind(m_annss->get_bounds(), [&](const auto& records, size_t /*count*/, const char* /*kind*/) {
             return m_external ? write_as_they_are(output, format, records)
                               : write_external_copies(output, format, symbols, records);
         });
@@ -97,8 +102,15 @@ bool ANNS_TEMPLATE<F, M, I, P, N, G>::write(std::ostream* out, int format) {
 
 template <class F, class M, class I, class P, class N, class G>
 bool ANNS_TEMPLATE<F, M, I, P, N, G>::read(UTIL::RECORD_INPUT* input, int format) {
-    return for_each_kind(m_annss->get_bounds(), [&](auto& records, size_t count) {
-        return read_records(input, format, m_annss->get_symbol_file(), count, records);
+    return for_each_kind(m_annss->get_bounds(), [&](auto& records, size_t count, const char* kind) {
+        const size_t n_read = read_records(input, format, m_annss->get_symbol_file(), count, records);
+        if (n_read == count) return true;
+        std::cout << absl::StrFormat(
+                         "The %s records hold %d of the %d %s that the header counts: the file ends "
+                         "there, or the next record does not read",
+                         F::descriptor()->name(), n_read, count, kind)
+                  << std::endl;
+        return false;
     });
 }
 

@@ -27,7 +27,8 @@ public:
     /// file must be written in between. False, and nothing changed, if there are fewer records than the set's bounds
     /// say, as after a failed read.
     virtual bool write(std::ostream* out, int format) = 0;
-    /// A binary record is merged into the one that is there; a text record replaces it. Stops at the first failure.
+    /// A binary record is merged into the one that is there; a text record replaces it. Stops at the first failure,
+    /// and says on standard output how many of which kind were read.
     virtual bool read(UTIL::RECORD_INPUT* input, int format) = 0;
 
     /// Throw std::out_of_range. Nothing but `read` moves a record.
@@ -56,11 +57,12 @@ public:
     GRAPH& get_graph() override { return m_graph.front(); }
 
 private:
-    /// Calls `action(records, count)` for each kind of element, in the order of a file, until it returns false.
+    /// Calls `action(records, count, kind)` for each kind of element, in the order of a file, until it returns false.
     template <class ACTION>
     bool for_each_kind(const PB::ANNSS_BOUNDS& bounds, ACTION action) {
-        return action(m_modules, bounds.n_modules()) && action(m_instances, bounds.n_instances()) &&
-               action(m_ports, bounds.n_ports()) && action(m_nets, bounds.n_nets()) && action(m_graph, 1);
+        return action(m_modules, bounds.n_modules(), "modules") &&
+               action(m_instances, bounds.n_instances(), "instances") && action(m_ports, bounds.n_ports(), "ports") &&
+               action(m_nets, bounds.n_nets(), "nets") && action(m_graph, 1, "graph records");
     }
 
     /// Calls `convert(&record)` for every record.

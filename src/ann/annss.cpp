@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iostream>
 #include <sstream>
+#include <string>
+
+#include <absl/strings/str_format.h>
 
 #include "util/util_error.h"
 #include "util/util_symbol.h"
@@ -12,6 +15,11 @@ namespace {
 bool fail_to_read(const char* what) {
     std::cout << "FAILED to read " << what << std::endl;
     return false;
+}
+
+std::string describe(const PB::ANNSS_BOUNDS& bounds) {
+    return absl::StrFormat("%d modules, %d instances, %d ports and %d nets", bounds.n_modules(), bounds.n_instances(),
+                           bounds.n_ports(), bounds.n_nets());
 }
 
 bool is_negative(const PB::ANNSS_BOUNDS& bounds) {
@@ -61,6 +69,8 @@ bool ANNSS::take_header(const PB::ANNSS& header) {
     const auto has_records = [](const auto& entry) { return entry.second.has_records(); };
     if (!ann_bounds_equal(header.bounds(), m_bounds) &&
         std::any_of(m_annotations.begin(), m_annotations.end(), has_records)) {
+        std::cout << "The header counts " << describe(header.bounds()) << ", but the set holds records for "
+                  << describe(m_bounds) << " already" << std::endl;
         return false;
     }
 

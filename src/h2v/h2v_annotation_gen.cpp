@@ -174,7 +174,7 @@ void H2V_ANNOTATION_GEN::generate(const std::string& mux_file) {
 
 void H2V_ANNOTATION_GEN::annotate_blc_modules() {
     if (m_blc_graph == nullptr || m_rtl_graph == nullptr) return;
-    H2V_ZORD_VIEW& zord = m_blc_annss->get_zord();
+    H2V_ZORD_VIEW& zord = h2v_zord_of(m_blc_annss, "m_blc_annss");
     for (const H2V_IMODULE* module : modules(m_blc_graph)) {
         PB::ZORD_MODULE& record = zord.get(module);
         record.set_has_port_with_re(true);
@@ -194,7 +194,7 @@ void H2V_ANNOTATION_GEN::annotate_blc_modules() {
 
 void H2V_ANNOTATION_GEN::annotate_blc_instances() {
     if (m_blc_graph == nullptr) return;
-    H2V_ZORD_VIEW& zord = m_blc_annss->get_zord();
+    H2V_ZORD_VIEW& zord = h2v_zord_of(m_blc_annss, "m_blc_annss");
     for (const H2V_IMODULE* module : modules(m_blc_graph)) {
         const BLC_MODULE_DATA& data = data_of(m_blc_data, module);
         if (data.m_is_mux) zord.get(module).set_level(PB::ZORD_MODULE::PRIM_MUX);
@@ -214,13 +214,14 @@ void H2V_ANNOTATION_GEN::annotate_blc_instances() {
 
 void H2V_ANNOTATION_GEN::compute_block_sizes() {
     if (m_blc_graph == nullptr) return;
-    TRN_BLOCK_SIZE_CALCULATOR calculator(m_blc_annss->get_zord());
+    TRN_BLOCK_SIZE_CALCULATOR calculator(h2v_zord_of(m_blc_annss, "m_blc_annss"));
     trn_walk(m_blc_graph, calculator, std::make_unique<TRN_TRAVERSE_MULTI_TOP>(&calculator, nullptr, false));
 }
 
 void H2V_ANNOTATION_GEN::annotate_top_level_ips() {
     if (m_blc_graph == nullptr || m_rtl_graph == nullptr) return;
-    H2V_ZORD_VIEW& rtl = m_rtl_annss->get_zord();
+    H2V_ZORD_VIEW& rtl = h2v_zord_of(m_rtl_annss, "m_rtl_annss");
+    H2V_ZORD_VIEW& blc = h2v_zord_of(m_blc_annss, "m_blc_annss");
     for (const H2V_IMODULE* ip : modules(m_rtl_graph)) {
         const PB::ZORD_MODULE& record = rtl.get(ip);
         if (!is_top_level_ip(record) || record.is_routing()) continue;
@@ -231,7 +232,7 @@ void H2V_ANNOTATION_GEN::annotate_top_level_ips() {
             TRN_FAIL("Top level IP %s(%s) is not defined by BLC. Please check zrd_to_wpo_mapping.txt file.",
                      ip->get_name().str(), key);
         }
-        BLOCK_PAIR pair(rtl, ip, m_blc_annss->get_zord(), block);
+        BLOCK_PAIR pair(rtl, ip, blc, block);
         pair.exchange_sizes();
         for (const auto& [name, info] : data_of(m_blc_data, block).m_ports) pair.pair_port(name, info);
     }

@@ -11,6 +11,7 @@
 #include "h2v/h2v_mux_description.h"
 #include "h2v/h2v_names.h"
 #include "h2v/h2v_ranges.h"
+#include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 
 namespace {
@@ -82,6 +83,8 @@ void append_settings(PB::ZORD_MODULE& record, const PB::MUX_DESCRIPTION& descrip
 
 void H2V_ANNOTATION_GEN::read_mux_descriptions(std::istream& in) {
     if (m_rtl_graph == nullptr) return;
+    // Before anything is read.
+    h2v_zord_of(m_rtl_annss, "m_rtl_annss");
     const std::unique_ptr<H2V_IMUX_TRANSLATOR> translator(h2v_create_mux_translator());
     TRN_CHECK_TEXT(translator->read(in, UTIL::ISERIALIZABLE::PB_TXT), "Failed read of mux.pb.txt file");
     h2v_apply_mux_descriptions(m_rtl_graph, m_rtl_annss, translator->get_pb());
@@ -89,6 +92,7 @@ void H2V_ANNOTATION_GEN::read_mux_descriptions(std::istream& in) {
 
 void H2V_ANNOTATION_GEN::apply_mux_description(UTIL::SYMBOL_TABLE& symbols, uint32_t index,
                                                const PB::MUX_DESCRIPTION& description) {
+    TRN_CHECK_TEXT(m_rtl_graph != nullptr, "apply_mux_description needs m_rtl_graph");
     if (description.is_template() && description.mux_params().empty()) {
         std::cout << "Info: mux module " << description.name() << " does not have any parameters!" << std::endl;
         return;
@@ -100,7 +104,7 @@ void H2V_ANNOTATION_GEN::apply_mux_description(UTIL::SYMBOL_TABLE& symbols, uint
         return;
     }
 
-    H2V_ZORD_VIEW& zord = m_rtl_annss->get_zord();
+    H2V_ZORD_VIEW& zord = h2v_zord_of(m_rtl_annss, "m_rtl_annss");
     PB::ZORD_MODULE& record = zord.get(mux);
     record.set_level(PB::ZORD_MODULE::PRIM_MUX);
     record.set_mux_index(index);

@@ -9,6 +9,7 @@
 #include <trnvek/h2v_annotation_gen.h>
 
 #include "h2v/h2v_names.h"
+#include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 
 // Each file is collected whole and then applied in name order, so that the order of its lines does not show.
@@ -99,6 +100,7 @@ void insert_routing_element(H2V_ZORD_VIEW& zord, const H2V_IPORT* port, const st
 
 void H2V_ANNOTATION_GEN::read_ip_mapping(std::istream& in) {
     if (m_rtl_graph == nullptr) return;
+    H2V_ZORD_VIEW& zord = h2v_zord_of(m_rtl_annss, "m_rtl_annss");
     UTIL::SYMBOL_TABLE& symbols = *m_rtl_graph->get_symbol_table();
     std::map<std::string, PB::ZORD_MODULE> logical_names;
     for_each_line(in, IP_MAPPING_FILE, [&](const std::string& line) {
@@ -112,7 +114,7 @@ void H2V_ANNOTATION_GEN::read_ip_mapping(std::istream& in) {
 
     for (const auto& [name, names] : logical_names) {
         if (const H2V_IMODULE* module = h2v_find_module(m_rtl_graph, name)) {
-            m_rtl_annss->get_zord().get(module).MergeFrom(names);
+            zord.get(module).MergeFrom(names);
         } else {
             std::cout << "Warning: can't find IP block " << name << " listed in " << IP_MAPPING_FILE
                       << " file in RTL\n";
@@ -122,6 +124,7 @@ void H2V_ANNOTATION_GEN::read_ip_mapping(std::istream& in) {
 
 void H2V_ANNOTATION_GEN::read_top_blocks(std::istream& in) {
     if (m_rtl_graph == nullptr) return;
+    H2V_ZORD_VIEW& zord = h2v_zord_of(m_rtl_annss, "m_rtl_annss");
     std::map<std::string, bool> routing_flags;
     for_each_line(in, TOP_BLOCKS_FILE, [&](const std::string& line) {
         auto [module, flag] = h2v_first_words<2>(line);
@@ -132,7 +135,7 @@ void H2V_ANNOTATION_GEN::read_top_blocks(std::istream& in) {
 
     for (const auto& [name, is_routing] : routing_flags) {
         if (const H2V_IMODULE* module = h2v_find_module(m_rtl_graph, name)) {
-            PB::ZORD_MODULE& record = m_rtl_annss->get_zord().get(module);
+            PB::ZORD_MODULE& record = zord.get(module);
             record.set_level(PB::ZORD_MODULE::TOP_LEVEL_IP);
             record.set_is_routing(is_routing);
             if (!is_routing) record.set_has_port_with_re(true);
@@ -145,6 +148,7 @@ void H2V_ANNOTATION_GEN::read_top_blocks(std::istream& in) {
 
 void H2V_ANNOTATION_GEN::read_spare_row_flyover(std::istream& in) {
     if (m_rtl_graph == nullptr) return;
+    H2V_ZORD_VIEW& zord = h2v_zord_of(m_rtl_annss, "m_rtl_annss");
     PORT_VALUES module_flyover_ports;
     for_each_line(in, FLYOVER_FILE, [&](const std::string& line) {
         const auto [module_name, port_in, port_out] = h2v_first_words<3>(line);
@@ -160,7 +164,7 @@ void H2V_ANNOTATION_GEN::read_spare_row_flyover(std::istream& in) {
             if (port_in == nullptr) continue;
             const H2V_IPORT* port_out = find_port_or_warn(module, out_name, FLYOVER_FILE);
             if (port_out == nullptr) continue;
-            m_rtl_annss->get_zord().get(port_in).set_spare_row_flyover_out(port_out->get_index());
+            zord.get(port_in).set_spare_row_flyover_out(port_out->get_index());
             std::cout << "setting spare row flyover to " << port_out->get_index() << " on port " << in_name
                       << std::endl;
         }
@@ -169,10 +173,10 @@ void H2V_ANNOTATION_GEN::read_spare_row_flyover(std::istream& in) {
 
 void H2V_ANNOTATION_GEN::read_insert_node(std::istream& in) {
     if (m_rtl_graph == nullptr) return;
+    H2V_ZORD_VIEW& zord = h2v_zord_of(m_rtl_annss, "m_rtl_annss");
     NODE_EDITS edits;
     for_each_line(in, INSERT_NODE_FILE, [&](const std::string& line) { edits.add_line(line); });
 
-    H2V_ZORD_VIEW& zord = m_rtl_annss->get_zord();
     for (const auto& [name, insertions] : edits.insertions) {
         const H2V_IMODULE* module = find_module_or_warn(m_rtl_graph, name, INSERT_NODE_FILE);
         if (module == nullptr) continue;

@@ -27,11 +27,15 @@ H2V_ANNSS::H2V_ANNSS(H2V_IGRAPH* graph) : m_graph(graph), m_annss(ann_create_ann
     get_symbol_file().set_internal(get_symbol_table());
 }
 
-bool H2V_ANNSS::fits_graph() const {
+bool H2V_ANNSS::covers_graph() const {
     const PB::ANNSS_BOUNDS records = m_annss->get_bounds();
-    const PB::ANNSS_BOUNDS elements = bounds_of(m_graph);
-    return records.n_modules() == elements.n_modules() && records.n_instances() == elements.n_instances() &&
-           records.n_ports() == elements.n_ports();
+    const PB::ANNSS_BOUNDS elements = get_graph_bounds();
+    return records.n_modules() >= elements.n_modules() && records.n_instances() >= elements.n_instances() &&
+           records.n_ports() >= elements.n_ports();
+}
+
+PB::ANNSS_BOUNDS H2V_ANNSS::get_graph_bounds() const {
+    return bounds_of(m_graph);
 }
 
 bool H2V_ANNSS::write_named(PB::NAMED_ANNSS& named) {

@@ -45,9 +45,11 @@ public:
     bool read_named(const PB::NAMED_ANNSS& named) override;
     const UTIL::ERROR& get_error() const override { return m_error; }
 
-    /// Whether there is a record for each module, instance and port of the graph, and no more. A read does not see to
-    /// it.
-    bool fits_graph() const;
+    /// Whether there is a record for each module, instance and port of the graph; more do no harm. A read does not
+    /// see to it.
+    bool covers_graph() const;
+    /// The numbers of the graph's elements, as a set made for it now would have its bounds.
+    PB::ANNSS_BOUNDS get_graph_bounds() const;
 
     UTIL::SYMBOL_TABLE* get_symbol_table() const { return m_graph->get_symbol_table(); }
     IANNSS* get_annss() const { return m_annss.get(); }

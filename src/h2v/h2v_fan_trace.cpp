@@ -5,13 +5,6 @@
 #include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 
-namespace {
-
-// Shorter walks, which are nearly all, are not watched for loops.
-constexpr size_t LONG_WALK = 256;
-
-}  // namespace
-
 void TRN_RTL_TRACER_SIMPLE::trace_net_in(H2V_IPORT_REF* /*portref*/) {
     TRN_FAIL("Should not get here");
 }
@@ -55,6 +48,7 @@ void TRN_RTL_TRACER_SIMPLE::run(H2V_FLOW flow) {
                 m_instances.pop_back();
             }
             m_steps.pop_back();
+            m_route_watch.leave();
             continue;
         }
 
@@ -86,24 +80,10 @@ void TRN_RTL_TRACER_SIMPLE::step_out(H2V_FLOW flow, H2V_PORT* port) {
     }
 }
 
-void TRN_RTL_TRACER_SIMPLE::add_step(const H2V_FAN& fan, H2V_IINSTANCE* left, const H2V_PORT* port) {
+ABSL_ATTRIBUTE_ALWAYS_INLINE inline void TRN_RTL_TRACER_SIMPLE::add_step(const H2V_FAN& fan, H2V_IINSTANCE* left,
+                                                                         const H2V_PORT* port) {
     m_steps.push_back({&fan, 0, left});
-    m_route_watch.note_step(m_instances, &fan, port);
-    if (m_steps.size() >= LONG_WALK) check_for_loop(port);
-}
-
-// The step at each power of two becomes a landmark. A walk that runs in a circle meets its landmark again as soon as
-// the distance to the next one exceeds the circle.
-void TRN_RTL_TRACER_SIMPLE::check_for_loop(const H2V_PORT* port) {
-    const size_t depth = m_steps.size();
-    if ((depth & (depth - 1)) == 0) {
-        m_landmark_depth = depth;
-        m_landmark_instances = m_instances;
-    } else if (depth > m_landmark_depth && m_steps.back().fan == m_steps[m_landmark_depth - 1].fan &&
-               m_instances == m_landmark_instances) {
-        TRN_FAIL("Port %s of module %s is part of a loop", port->get_name().str(),
-                 port->get_parent()->get_name().str());
-    }
+    m_route_watch.enter(m_instances, &fan, port);
 }
 
 bool TRN_RTL_TRACER_SIMPLE_MUX::is_hit(H2V_IPORT* port) {

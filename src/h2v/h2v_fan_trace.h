@@ -49,15 +49,12 @@ private:
     void run(H2V_FLOW flow);
     void step_out(H2V_FLOW flow, H2V_PORT* port);
     void add_step(const H2V_FAN& fan, H2V_IINSTANCE* left, const H2V_PORT* port);
-    void check_for_loop(const H2V_PORT* port);
 
     std::optional<H2V_FLOW> m_only_flow;
     size_t m_enclosing_depth = 0;
     const H2V_PORT* m_only_exit = nullptr;
     // A wire may pass through any number of tiles, so the walk keeps a stack of its own.
     std::vector<STEP> m_steps;
-    size_t m_landmark_depth = 0;
-    H2V_INSTANCES m_landmark_instances;
 };
 
 /// Finds the drivers of a mux input: routing elements, and the primary ports of muxes that are not always merged.

@@ -1,5 +1,7 @@
 #include "h2v/h2v_graph_trace.h"
 
+#include <absl/cleanup/cleanup.h>
+
 #include "h2v/h2v_trace_debug.h"
 #include "util/util_error.h"
 
@@ -20,12 +22,6 @@ H2V_IPORT* exit_of_primitive(H2V_FLOW flow, const H2V_IMODULE* primitive) {
     return primitive->get_port(type == H2V_PRIMITIVE_TRI ? TRI_STATE_OUTPUT : PRIMITIVE_OUTPUT);
 }
 
-// Kept out of line, so that its strings take no room in every frame of the recursion.
-[[noreturn]] ABSL_ATTRIBUTE_NOINLINE void fail_on_loop(const H2V_NET* net) {
-    TRN_FAIL("Net %s of module %s is part of a loop, or of a chain of more than %u nets", net->get_name().str(),
-             net->get_parent()->get_name().str(), H2V_MAX_DEPTH);
-}
-
 }  // namespace
 
 TRN_RTL_TRACER::TRN_RTL_TRACER(H2V_IANNSS* annotations) : m_zord(annotations->get_zord()) {}
@@ -44,7 +40,6 @@ void TRN_RTL_TRACER::reset() {
     m_res.clear();
     m_inverted = false;
     m_first_stage_mux = false;
-    m_nets_in_progress = 0;
 }
 
 void TRN_RTL_TRACER::set_debug(bool enabled) {
@@ -84,33 +79,107 @@ void TRN_RTL_TRACER::leave_by_pin(H2V_FLOW flow, H2V_IPORT_REF* portref) {
     TRN_CHECK(!m_instances.empty());
     H2V_IINSTANCE* left = m_instances.back();
     m_instances.pop_back();
-    follow_net(flow, net, portref);
-    m_instances.push_back(left);
+    follow_net(flow, net, portref, left);
 }
 
-void TRN_RTL_TRACER::follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGRAPH_NODE* origin) {
-    if (m_nets_in_progress == 0) m_route_watch.begin_trace();
-    m_route_watch.note_step(m_instances, net, net);
-    // A trace remembers no port that it has seen: only its depth shows a loop.
-    if (++m_nets_in_progress > H2V_MAX_DEPTH) fail_on_loop(net);
-    absl::Span<H2V_PORT* const> ports = net->get_ports();
-    absl::Span<H2V_PORT_REF* const> pins = net->get_portrefs();
-    if (ports.size() + pins.size() > LARGE_NET) {
+void TRN_RTL_TRACER::follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGRAPH_NODE* origin, H2V_IINSTANCE* left) {
+    FORK& fork = new_fork(flow);
+    fork.net = net;
+    fork.origin = origin;
+    fork.left = left;
+    fork.ports = net->get_ports();
+    fork.pins = net->get_portrefs();
+    if (fork.ports.size() + fork.pins.size() > LARGE_NET) {
         const NET_ENDS& ends = ends_of_large_net(flow, net);
-        ports = ends.ports;
-        pins = ends.portrefs;
+        fork.ports = ends.ports;
+        fork.pins = ends.portrefs;
     }
+    m_route_watch.enter(m_instances, net, net);
+    start_fork();
+}
 
-    for (H2V_PORT* port : ports) {
-        if (port != origin && leads_out(flow, port) && !is_hit(port)) trace_up(flow, port);
+void TRN_RTL_TRACER::cross_mux(H2V_FLOW flow, H2V_IPORT* port, const PB::ZORD_MODULE& mux) {
+    FORK& fork = new_fork(flow);
+    fork.mux = port->get_parent();
+    fork.paths = &mux;
+    fork.entry = static_cast<int>(port->get_index());
+    start_fork();
+}
+
+TRN_RTL_TRACER::FORK& TRN_RTL_TRACER::new_fork(H2V_FLOW flow) {
+    if (!m_running) m_route_watch.begin_trace();
+    return m_forks.emplace_back(flow);
+}
+
+// Called from inside a branch, it leaves the fork to the loop that is running.
+void TRN_RTL_TRACER::start_fork() {
+    if (!m_running) run();
+}
+
+void TRN_RTL_TRACER::run() {
+    m_running = true;
+    // An internal error that the caller turns into an exception leaves the tracer ready for the next trace.
+    const absl::Cleanup stop = [this] {
+        m_running = false;
+        m_forks.clear();
+    };
+    while (!m_forks.empty()) {
+        const size_t top = m_forks.size() - 1;
+        end_branch(m_forks[top]);
+        if (!take_branch(top)) end_fork();
     }
-    for (H2V_PORT_REF* pin : pins) {
-        if (pin == origin || !leads_in(flow, pin->get_port())) continue;
-        m_instances.push_back(pin->get_instance());
+}
+
+void TRN_RTL_TRACER::end_branch(FORK& fork) {
+    if (fork.in_pin) m_instances.pop_back();
+    if (fork.on_mux_path) leave_mux_path();
+    fork.in_pin = fork.on_mux_path = false;
+}
+
+// A branch may push a fork of its own, so the fork is found by its index again after every call out.
+bool TRN_RTL_TRACER::take_branch(size_t fork) {
+    return m_forks[fork].net != nullptr ? take_net_branch(fork) : take_mux_branch(fork);
+}
+
+bool TRN_RTL_TRACER::take_net_branch(size_t fork) {
+    const H2V_FLOW flow = m_forks[fork].flow;
+    while (m_forks[fork].next < m_forks[fork].ports.size()) {
+        H2V_PORT* port = m_forks[fork].ports[m_forks[fork].next++];
+        if (port != m_forks[fork].origin && leads_out(flow, port) && !is_hit(port)) {
+            trace_up(flow, port);
+            return true;
+        }
+    }
+    while (m_forks[fork].next < m_forks[fork].ports.size() + m_forks[fork].pins.size()) {
+        FORK& net = m_forks[fork];
+        H2V_PORT_REF* pin = net.pins[net.next++ - net.ports.size()];
+        if (pin == net.origin || !leads_in(flow, pin->get_port())) continue;
+        h2v_push_instance(m_instances, pin->get_instance());
+        net.in_pin = true;
         enter_by_pin(flow, pin);
-        m_instances.pop_back();
+        return true;
     }
-    --m_nets_in_progress;
+    return false;
+}
+
+bool TRN_RTL_TRACER::take_mux_branch(size_t fork) {
+    FORK& mux = m_forks[fork];
+    const auto& paths = mux.paths->paths();
+    while (mux.next < static_cast<size_t>(paths.size())) {
+        const PB::ZORD_MODULE_PATH& path = paths[static_cast<int>(mux.next++)];
+        if ((mux.flow == FAN_IN ? path.out() : path.in()) != mux.entry) continue;
+        mux.on_mux_path = true;
+        follow_mux_path(mux.flow, mux.mux, path);
+        return true;
+    }
+    return false;
+}
+
+void TRN_RTL_TRACER::end_fork() {
+    const FORK& fork = m_forks.back();
+    if (fork.left != nullptr) m_instances.push_back(fork.left);
+    if (fork.net != nullptr) m_route_watch.leave();
+    m_forks.pop_back();
 }
 
 const TRN_RTL_TRACER::NET_ENDS& TRN_RTL_TRACER::ends_of_large_net(H2V_FLOW flow, const H2V_NET* net) {
@@ -164,13 +233,6 @@ void TRN_RTL_TRACER::trace_first_stage_mux_output(H2V_IPORT* port, const PB::ZOR
 void TRN_RTL_TRACER::trace_first_stage_mux_input(H2V_IPORT* port, const PB::ZORD_MODULE& mux) {
     if (m_debug) m_debug->print_first_stage_mux_input(port);
     cross_mux(FAN_IN, port, mux);
-}
-
-void TRN_RTL_TRACER::cross_mux(H2V_FLOW flow, H2V_IPORT* port, const PB::ZORD_MODULE& mux) {
-    const auto entry = static_cast<int>(port->get_index());
-    for (const PB::ZORD_MODULE_PATH& path : mux.paths()) {
-        if ((flow == FAN_IN ? path.out() : path.in()) == entry) follow_mux_path(flow, port->get_parent(), path);
-    }
 }
 
 void TRN_RTL_TRACER::follow_mux_path(H2V_FLOW flow, H2V_IMODULE* mux, const PB::ZORD_MODULE_PATH& path) {

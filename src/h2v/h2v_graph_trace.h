@@ -61,6 +61,9 @@ public:
 class TRN_TRACE_DEBUG;
 
 /// Follows nets, through buffers, inverters, tri-state drivers and first-stage muxes, up to the routing elements.
+/// The operations below call each other as if each net were followed to its end at once. In fact a net, and the paths
+/// of a first-stage mux, go on a stack of the tracer's own, from which the trace takes its next branch, so that a chain
+/// of any length costs memory and no call depth.
 class TRN_RTL_TRACER : public TRN_RTL_ITRACE {
 public:
     explicit TRN_RTL_TRACER(H2V_IANNSS* annotations);
@@ -111,6 +114,8 @@ protected:
     virtual bool is_first_stage_mux(const PB::ZORD_MODULE& module) const;
     /// Goes on from the far end of one path of the innermost module, a first-stage mux.
     virtual void follow_mux_path(H2V_FLOW flow, H2V_IMODULE* mux, const PB::ZORD_MODULE_PATH& path);
+    /// The trace has followed the path that `follow_mux_path` began to all its ends.
+    virtual void leave_mux_path() {}
 
     void climb(H2V_FLOW flow, H2V_IPORT* port);
     void descend(H2V_FLOW flow, H2V_IPORT* port);
@@ -136,12 +141,44 @@ private:
         std::vector<H2V_PORT_REF*> portrefs;
     };
 
-    void follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGRAPH_NODE* origin);
+    /// A net, or the paths of a first-stage mux, whose branches the trace takes one after the other.
+    struct FORK {
+        explicit FORK(H2V_FLOW flow) : flow(flow) {}
+
+        H2V_FLOW flow;
+        // A net: its ends, and the one that the trace came by.
+        const H2V_NET* net = nullptr;
+        const H2V_IGRAPH_NODE* origin = nullptr;
+        absl::Span<H2V_PORT* const> ports;
+        absl::Span<H2V_PORT_REF* const> pins;
+        // A first-stage mux: its paths, and the index of the port that the trace came by.
+        H2V_IMODULE* mux = nullptr;
+        const PB::ZORD_MODULE* paths = nullptr;
+        int entry = 0;
+
+        size_t next = 0;
+        /// The last branch began by entering an instance through a pin, or on a mux path.
+        bool in_pin = false;
+        bool on_mux_path = false;
+        /// The instance that the trace left to reach the net, which it enters again when the net is done.
+        H2V_IINSTANCE* left = nullptr;
+    };
+
+    void follow_net(H2V_FLOW flow, const H2V_NET* net, const H2V_IGRAPH_NODE* origin, H2V_IINSTANCE* left = nullptr);
     const NET_ENDS& ends_of_large_net(H2V_FLOW flow, const H2V_NET* net);
     void cross_primitive(H2V_FLOW flow, H2V_IPORT* port);
     void cross_mux(H2V_FLOW flow, H2V_IPORT* port, const PB::ZORD_MODULE& mux);
+    FORK& new_fork(H2V_FLOW flow);
+    void start_fork();
+    void run();
+    void end_branch(FORK& fork);
+    bool take_branch(size_t fork);
+    bool take_net_branch(size_t fork);
+    bool take_mux_branch(size_t fork);
+    void end_fork();
 
-    size_t m_nets_in_progress = 0;
+    std::vector<FORK> m_forks;
+    bool m_running = false;
     std::array<absl::node_hash_map<const H2V_NET*, NET_ENDS>, 2> m_large_nets;
     std::unique_ptr<TRN_TRACE_DEBUG> m_debug;
 };

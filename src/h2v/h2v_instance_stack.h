@@ -13,7 +13,7 @@ using H2V_INSTANCE_SPAN = absl::Span<H2V_IINSTANCE* const>;
 /// Prints "/" and the name of each instance.
 std::ostream& h2v_print_instances(std::ostream& out, H2V_INSTANCE_SPAN instances);
 
-/// Walks recurse once per level, and net traces once per net, so they need a limit. No sound device comes near it.
+/// Walks recurse once per level, so they need a limit. No sound device comes near it.
 /// A step takes half a kilobyte of stack, and five times that under a sanitizer. A Windows thread has one megabyte.
 #if defined(_WIN32) || defined(ABSL_HAVE_ADDRESS_SANITIZER)
 constexpr size_t H2V_MAX_DEPTH = 1024;

@@ -35,6 +35,9 @@ void TRN_RTL_TRACER_FOR_MUX_MERGER::follow_mux_path(H2V_FLOW flow, H2V_IMODULE* 
     note_wrapper();
     m_internal_res.emplace_back(m_instances, mux->get_port(path.in()));
     TRN_RTL_TRACER::follow_mux_path(flow, mux, path);
+}
+
+void TRN_RTL_TRACER_FOR_MUX_MERGER::leave_mux_path() {
     m_internal_res.pop_back();
 }
 

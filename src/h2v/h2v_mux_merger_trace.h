@@ -30,6 +30,7 @@ public:
 
 private:
     void follow_mux_path(H2V_FLOW flow, H2V_IMODULE* mux, const PB::ZORD_MODULE_PATH& path) override;
+    void leave_mux_path() override;
 
     void record_or_climb(H2V_FLOW flow, H2V_IPORT* port);
     void note_wrapper();

@@ -183,7 +183,10 @@ public:
         std::cout << std::endl;
     }
 
-    void merge_multistage(H2V_IGRAPH* graph) override { h2v_merge_multistage_muxes(graph, m_pb); }
+    void merge_multistage(H2V_IGRAPH* graph) override {
+        TRN_CHECK_TEXT(graph != nullptr, "merge_multistage needs a graph: it was given null");
+        h2v_merge_multistage_muxes(graph, m_pb);
+    }
 
 private:
     PB::MUX_DESCRIPTIONS m_pb;

@@ -2,31 +2,92 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <trnvek/h2v_graph.h>
 
-/// A trace follows every route. Where a signal forks and joins again, a few dozen times in a row, it would never end.
-/// The watch notes one step in a few hundred, which costs next to nothing, and still sees any such trace come back to
-/// one place again and again. However far a trace spreads, it passes as long as its routes do not multiply.
+/// Watches the route of one trace: the places, each a net or a fan list in one occurrence, that lead from its start to
+/// where it is. A trace remembers no place it has finished with, so a signal that runs in a circle would never end,
+/// and one that forks and joins again a few dozen times in a row would take for ever. The watch ends both in an
+/// internal error: a place met again on the route, and a place that one trace reaches by more than `MAX_ROUTES` routes.
+/// Nearly every trace is short; it only notes its steps, and the watch looks at them once a trace becomes long.
 class H2V_ROUTE_WATCH {
 public:
-    void begin_trace() {
-        m_steps_to_sample = SAMPLE_PERIOD;
-        if (!m_samples.empty()) m_samples.clear();
-    }
+    /// No sound device comes near it: a place takes a route for each choice of branch at each fork on the way.
+    static constexpr uint32_t MAX_ROUTES = 1 << 16;
 
-    /// A step to a net or a fan list at the end of `instances`. May end in an internal error, which names `element`.
-    void note_step(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
-        if (--m_steps_to_sample == 0) take_sample(instances, place, element);
+    H2V_ROUTE_WATCH() : m_log(LONG_TRACE) {}
+
+    void begin_trace();
+    /// The trace arrives at `place` in the occurrence that `instances` lead to, and stays there until the matching
+    /// `leave`. `element` is the net or port that an internal error names. From one place to the next, a trace enters
+    /// an instance, leaves one, or stays in the occurrence.
+    void enter(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
+        if (m_long || m_n_logged == LONG_TRACE || m_last == NO_STEP) return enter_slowly(instances, place, element);
+        const auto depth = static_cast<uint32_t>(instances.size());
+        H2V_IINSTANCE* innermost = depth != 0 ? instances.back() : nullptr;
+        const uint32_t change = depth + 1 - m_log[m_last].depth;
+        if (change > 2 || (change == 1 && innermost != m_log[m_last].innermost)) {
+            return enter_slowly(instances, place, element);
+        }
+        m_log[m_n_logged] = {place, m_last, depth, innermost};
+        m_last = static_cast<uint32_t>(m_n_logged++);
+    }
+    void leave() {
+        if (!m_long) {
+            m_last = m_log[m_last].from;
+        } else {
+            m_on_route.erase(m_long_route.back());
+            m_long_route.pop_back();
+        }
     }
 
 private:
-    static constexpr uint32_t SAMPLE_PERIOD = 251;
+    /// A trace counts as long once it has taken more steps than this.
+    static constexpr size_t LONG_TRACE = 1024;
+    static constexpr uint32_t NO_STEP = UINT32_MAX;
 
-    void take_sample(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element);
+    /// An occurrence, which a long trace numbers as it meets them, and a place in it.
+    using PLACE = std::pair<uint32_t, const void*>;
 
-    uint32_t m_steps_to_sample = SAMPLE_PERIOD;
-    absl::flat_hash_map<std::pair<H2V_INSTANCES, const void*>, uint32_t> m_samples;
+    struct OCCURRENCE {
+        uint32_t outer;
+        uint32_t depth;
+        H2V_IINSTANCE* innermost;
+    };
+
+    /// The instances of a step follow from those of the step that it came from, unless it has a copy of them.
+    struct STEP {
+        const void* place;
+        uint32_t from;
+        uint32_t depth;
+        H2V_IINSTANCE* innermost;
+    };
+
+    void enter_slowly(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element);
+    void take_over_log();
+    uint32_t occurrence_of(const H2V_INSTANCES& instances);
+    uint32_t occurrence_of(const H2V_INSTANCES& instances, uint32_t last);
+    uint32_t inner(uint32_t outer, H2V_IINSTANCE* instance);
+    void count_route(PLACE place, const H2V_IGRAPH_NODE* element);
+
+    bool m_long = false;
+    // The steps of a short trace, in room that is taken once, and the last of those on its route.
+    std::vector<STEP> m_log;
+    size_t m_n_logged = 0;
+    uint32_t m_last = NO_STEP;
+    // Where a copy begins, for each step that has one.
+    std::vector<std::pair<uint32_t, uint32_t>> m_copies;
+    std::vector<H2V_IINSTANCE*> m_copied_instances;
+    size_t m_n_copied = 0;
+    // A long trace numbers the occurrences that it meets, the first being the top module's, and counts its routes to
+    // each place.
+    std::vector<OCCURRENCE> m_occurrences;
+    absl::flat_hash_map<std::pair<uint32_t, H2V_IINSTANCE*>, uint32_t> m_inner_occurrences;
+    absl::flat_hash_map<PLACE, uint32_t> m_n_routes;
+    absl::flat_hash_set<PLACE> m_on_route;
+    std::vector<PLACE> m_long_route;
 };

@@ -29,9 +29,18 @@ inline bool has_hipi_nodes(const PB::ZORD_MODULE& mux) {
     return mux.mux_desc().is_template() && mux.mux_desc().hipi_mux_type() != PB::MUX_DESCRIPTION::UNKNOWN;
 }
 
+/// Whether a port of a block or an atom is a routing node.
+inline bool is_routing_element(const PB::ZORD_APORT& port) {
+    return port.has_re_name() && (!port.has_is_route_type_normal() || port.is_route_type_normal());
+}
+
 inline bool is_primary_output(H2V_ZORD_VIEW& zord, const H2V_IPORT* port) {
     return !port->is_input() && zord.get(port).is_primary_port();
 }
+
+/// The ZORD records of a set that a caller of the annotation tools supplies. A null set is an internal error that names
+/// the `member` it came from.
+H2V_ZORD_VIEW& h2v_zord_of(H2V_IANNSS* annotations, const char* member);
 
 /// Whether a block's name takes the implementation "-" for "DEFAULT". The floorplan does; the search for a block's
 /// BLC module, and whatever must find that module by name, does not.

@@ -23,4 +23,8 @@ void warning(const char* file, int line, std::string_view text) {
     report("Warning", file, line, text);
 }
 
+void explain_failure(std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 }  // namespace UTIL

@@ -31,4 +31,7 @@ namespace UTIL {
 
 ABSL_ATTRIBUTE_COLD void warning(const char* file, int line, std::string_view text);
 
+/// Prints `text` as a line of its own on standard error, to say what the internal error after it leaves unsaid.
+ABSL_ATTRIBUTE_COLD void explain_failure(std::string_view text);
+
 }  // namespace UTIL

@@ -16,7 +16,7 @@ uint64_t pack(uint32_t xyz_index, int type_index, uint32_t i) {
     return GID64_BITS::compose(xyz_index, GID64_BITS::compose_key(t, i));
 }
 
-class GID64_CONVERTER final : public BASE_GID_CONVERTER {
+class GID64_CONVERTER final : public BOUND_GID_CONVERTER {
 public:
     explicit GID64_CONVERTER(const BASE_GID_BUILDER* builder) : m_builder(builder) {}
 
@@ -44,6 +44,14 @@ public:
                       int length) const override {
         const int type_index = m_builder->get_gid_types()->find_gid_type_index(gclass, name, length);
         *value = pack(m_builder->get_grid().get_xyz_index(x, y, z), type_index, i);
+    }
+
+    GID64 find_gid64() const override {
+        const int type_index =
+            m_builder->get_gid_types()->find_listed_gid_type_index(get_gclass(), get_name(), get_length());
+        const bool fits = type_index != GID_TYPE_BUILDER::INDEX_INVALID && get_i() <= GID64_BITS::I_MASK &&
+                          m_builder->get_grid().contains(get_x(), get_y(), get_z());
+        return fits ? GID64(get_gid64()) : GID64();
     }
 
     uint64_t get_k(uint64_t value) const override { return GID64_BITS::get_key(value); }

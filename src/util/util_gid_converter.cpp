@@ -17,14 +17,22 @@ GID_TYPE get_type(const IGID_CONVERTER& converter) {
     return {converter.get_gclass(), converter.get_name(), converter.get_length()};
 }
 
-bool report_malformed(const std::string& message) {
+bool report_malformed(std::istream& in, const std::string& message) {
     std::cout << message << std::endl;
+    in.setstate(std::ios::failbit);
     return false;
 }
 
+// False, with the stream's failbit set, at the end of the input, or after a report on a malformed text.
 bool parse_gid(std::istream& in, IGID_CONVERTER& converter) {
+    in >> std::ws;
+    if (in.peek() == std::istream::traits_type::eof()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    if (in.peek() == ':') return report_malformed(in, "missing GID type");
     const GID_TYPE type = read_gid_type(in, ':');
-    if (!in.good() || in.peek() != ':') return report_malformed("missing :");
+    if (!in.good() || in.peek() != ':') return report_malformed(in, "missing :");
     in.get();
 
     const std::string expected = "XYZI";
@@ -38,10 +46,10 @@ bool parse_gid(std::istream& in, IGID_CONVERTER& converter) {
     const bool ends_early = in.eof() && absl::StartsWith(expected, letters);
     if (letters != expected && !ends_early) {
         letters.resize(expected.size(), '?');
-        return report_malformed(absl::StrFormat("xchar = %cychar = %czchar = %cichar = %cmissing x, y, z or i",
-                                                letters[0], letters[1], letters[2], letters[3]));
+        return report_malformed(in, absl::StrFormat("xchar = %cychar = %czchar = %cichar = %cmissing x, y, z or i",
+                                                    letters[0], letters[1], letters[2], letters[3]));
     }
-    if (in.fail()) return report_malformed("stream not good");
+    if (in.fail()) return report_malformed(in, "stream not good");
 
     const auto [x, y, z, i] = numbers;
     converter.set(x, y, z, i, type.get_gclass(), type.get_name(), type.get_length());
@@ -50,7 +58,7 @@ bool parse_gid(std::istream& in, IGID_CONVERTER& converter) {
 
 }  // namespace
 
-IGID_CONVERTER* s_current_gid_converter = nullptr;
+BOUND_GID_CONVERTER* s_current_gid_converter = nullptr;
 
 bool BASE_GID_CONVERTER::is_valid() const {
     return m_x != INVALID && m_y != INVALID && m_z != INVALID && m_i != INVALID &&
@@ -129,7 +137,9 @@ std::ostream& operator<<(std::ostream& out, const GID64& gid) {
 
 std::istream& operator>>(std::istream& in, GID64& gid) {
     TRN_CHECK_NOT_NULL(s_current_gid_converter);
-    gid = parse_gid(in, *s_current_gid_converter) ? GID64(s_current_gid_converter->get_gid64()) : GID64();
+    s_current_gid_converter->clear();
+    gid = parse_gid(in, *s_current_gid_converter) ? s_current_gid_converter->find_gid64() : GID64();
+    if (!gid.is_valid()) in.setstate(std::ios::failbit);
     return in;
 }
 

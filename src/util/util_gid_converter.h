@@ -52,7 +52,14 @@ private:
     int m_length = IGID_TYPE::LENGTH_INVALID;
 };
 
+/// A converter of a builder of 64-bit GIDs, which can tell whether its fields name a GID of that builder.
+class BOUND_GID_CONVERTER : public BASE_GID_CONVERTER {
+public:
+    /// The fields packed, if the builder lists their type, the cell lies in its grid and i fits; else the invalid GID.
+    virtual GID64 find_gid64() const = 0;
+};
+
 /// The converter that the stream operators of GID64 use, or null. Its builder owns it, and withdraws it when deleted.
-extern IGID_CONVERTER* s_current_gid_converter;
+extern BOUND_GID_CONVERTER* s_current_gid_converter;
 
 }  // namespace UTIL

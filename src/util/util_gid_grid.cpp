@@ -23,7 +23,7 @@ void GID_GRID::check_fits_gid() const {
 }
 
 uint32_t GID_GRID::get_xyz_index(uint32_t x, uint32_t y, uint32_t z) const {
-    if (x >= m_nx || y >= m_ny || z >= m_nz) throw std::out_of_range("cell outside the GID grid");
+    if (!contains(x, y, z)) throw std::out_of_range("cell outside the GID grid");
     return (x * m_ny + y) * m_nz + z;
 }
 

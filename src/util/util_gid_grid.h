@@ -18,6 +18,7 @@ struct GID_GRID {
     void check_fits_gid() const;
 
     uint32_t get_n_cells() const { return m_nx * m_ny * m_nz; }
+    bool contains(uint32_t x, uint32_t y, uint32_t z) const { return x < m_nx && y < m_ny && z < m_nz; }
 
     /// Both throw std::out_of_range outside the grid.
     uint32_t get_xyz_index(uint32_t x, uint32_t y, uint32_t z) const;

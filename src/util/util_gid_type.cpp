@@ -119,6 +119,10 @@ int GID_TYPE_BUILDER::find_gid_type_index(GCLASS gclass, SYM name, int length) c
     return find_or(m_indexes, make_key(gclass, name, length), INDEX_INVALID);
 }
 
+int GID_TYPE_BUILDER::find_listed_gid_type_index(GCLASS gclass, SYM name, int length) const {
+    return is_listable(gclass, length) ? find_gid_type_index(gclass, name, length) : INDEX_INVALID;
+}
+
 const GID_TYPE& GID_TYPE_BUILDER::find_gid_type(GCLASS gclass, SYM name, int length) const {
     return get_gid_type(find_gid_type_index(gclass, name, length));
 }

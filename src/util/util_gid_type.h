@@ -59,6 +59,8 @@ public:
     /// These ignore the length for any class but GLOBAL. A miss gives INDEX_INVALID, or throws std::out_of_range.
     int find_gid_type_index(GCLASS gclass, SYM name, int length) const;
     const GID_TYPE& find_gid_type(GCLASS gclass, SYM name, int length) const;
+    /// The same, except that a class or a length that no list can hold is a miss too.
+    int find_listed_gid_type_index(GCLASS gclass, SYM name, int length) const;
 
     int get_n_gid_types() const override { return static_cast<int>(m_gid_types.size()); }
     const GID_TYPE& get_gid_type(int index) const override { return m_gid_types.at(index); }

@@ -1,9 +1,12 @@
 #include "util/util_hierarchy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
+#include <string>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/strings/str_cat.h>
 
 #include "util/util_error.h"
 #include "util/util_hierarchy_path.h"
@@ -111,6 +114,7 @@ private:
     void resolve_masters();
     void number_modules();
     void number_module(MODULE_INDEX module);
+    [[noreturn]] void fail_on_cycle(const std::vector<size_t>& masters_left) const;
     const NAMES& names_of(MODULE_INDEX module) const;
     PLACE locate(IPATH_SETTABLE* path, NODE node, MODULE_INDEX base_module) const;
     void print_module(std::ostream& out, MODULE_INDEX module) const;
@@ -159,7 +163,37 @@ void HIERARCHY::number_modules() {
             if (--masters_left[user] == 0) ready.push_back(user);
         }
     }
-    TRN_CHECK_TEXT(!ready.empty() && ready.size() == m_module_infos.size(), "modules_changed > 0");
+    TRN_CHECK_TEXT(!m_module_infos.empty(), "modules_changed > 0");
+    if (ready.size() != m_module_infos.size()) fail_on_cycle(masters_left);
+}
+
+// Every module left has a master that is left too, so following those leads round a circle.
+void HIERARCHY::fail_on_cycle(const std::vector<size_t>& masters_left) const {
+    const auto is_left = [&](MODULE_INDEX module) { return masters_left[module] > 0; };
+    std::vector<MODULE_INDEX> chain;
+    std::vector<size_t> place_in_chain(m_module_infos.size(), SIZE_MAX);
+    MODULE_INDEX module = 0;
+    while (!is_left(module)) ++module;
+    while (place_in_chain[module] == SIZE_MAX) {
+        place_in_chain[module] = chain.size();
+        chain.push_back(module);
+        const std::vector<MODULE_INDEX>& masters = m_module_infos[module].instance_modules;
+        module = *std::find_if(masters.begin(), masters.end(), is_left);
+    }
+
+    std::string route;
+    for (size_t i = place_in_chain[module]; i < chain.size(); ++i) {
+        const std::vector<MODULE_INDEX>& masters = m_module_infos[chain[i]].instance_modules;
+        const MODULE_INDEX next = i + 1 < chain.size() ? chain[i + 1] : module;
+        const auto instance = std::find(masters.begin(), masters.end(), next) - masters.begin();
+        absl::StrAppend(&route, "/",
+                        m_modules->get_module(static_cast<int>(chain[i]))
+                            .get_instance(static_cast<int>(instance))
+                            .get_name()
+                            .str());
+    }
+    TRN_FAIL("Module %s contains itself, by the instances %s",
+             m_modules->get_module(static_cast<int>(module)).get_name().str(), route);
 }
 
 void HIERARCHY::number_module(MODULE_INDEX module) {

@@ -39,7 +39,10 @@ public:
     const VEK_BUILD& get_build() const { return m_build; }
 
 private:
-    std::unique_ptr<H2V_IGRAPH> read_graph(std::istream& in, const char* input_name);
+    /// A graph of another class than the library's own is copied into one, and the service's own stays in
+    /// `service_graph`, for the annotations that the service makes for it.
+    std::unique_ptr<H2V_IGRAPH> read_graph(std::istream& in, const char* input_name,
+                                           std::unique_ptr<H2V_IGRAPH>& service_graph);
     std::unique_ptr<H2V_IANNSS> read_annotations(H2V_IGRAPH* graph, std::istream& in, const char* input_name);
     void load_placements(std::unique_ptr<ZORD::IINSTANCE_TREE> instance_tree);
 
@@ -47,8 +50,10 @@ private:
     VEK_TIMER m_timer;
     H2V_TARNELO m_built_in_api;
     TARNELO_API& m_api;
+    std::unique_ptr<H2V_IGRAPH> m_blc_service_graph;
     std::unique_ptr<H2V_IGRAPH> m_blc_graph;
     std::unique_ptr<H2V_IANNSS> m_blc_annss;
+    std::unique_ptr<H2V_IGRAPH> m_rtl_service_graph;
     std::unique_ptr<H2V_IGRAPH> m_rtl_graph;
     std::unique_ptr<H2V_IANNSS> m_rtl_annss;
     std::unique_ptr<ZORD::IINSTANCE_TREE> m_instance_tree;

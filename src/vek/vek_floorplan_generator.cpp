@@ -94,7 +94,8 @@ void VEK_FLOORPLAN_GENERATOR::module_instances_begin(int n_instances) {
 void VEK_FLOORPLAN_GENERATOR::add_rtl_module_instance(const H2V_IINSTANCE* instance, const PB::ZORD_MODULE& master,
                                                       VEK::LOCATION location, VEK::PHYS_LOCATION phys_location,
                                                       const std::string& uid) {
-    VEK_FLOORPLAN_IMPL::INSTANCE_IMPL& added = add_instance(instance, vek_resolve_block_name(master), location);
+    VEK_FLOORPLAN_IMPL::INSTANCE_IMPL& added = add_instance(instance, vek_resolve_block_name(master), location,
+                                                            "the name that its logical_name and logical_impl make");
     added.m_phys_location = phys_location;
     added.m_uid = uid;
     if (location.x == VEK::LOCATION::NOT_PLACED || location.y == VEK::LOCATION::NOT_PLACED) return;
@@ -110,7 +111,7 @@ void VEK_FLOORPLAN_GENERATOR::add_rtl_module_instance(const H2V_IINSTANCE* insta
 }
 
 void VEK_FLOORPLAN_GENERATOR::add_blc_module_instance(const H2V_IINSTANCE* instance, VEK::LOCATION location) {
-    add_instance(instance, instance->get_module()->get_name().str(), location);
+    add_instance(instance, instance->get_module()->get_name().str(), location, "the name of its BLC module");
 }
 
 void VEK_FLOORPLAN_GENERATOR::module_instances_end() {
@@ -134,9 +135,16 @@ VEK_FLOORPLAN_IMPL::MODULE_IMPL& VEK_FLOORPLAN_GENERATOR::current_module() const
 
 VEK_FLOORPLAN_IMPL::INSTANCE_IMPL& VEK_FLOORPLAN_GENERATOR::add_instance(const H2V_IINSTANCE* instance,
                                                                          const std::string& block_name,
-                                                                         VEK::LOCATION location) {
+                                                                         VEK::LOCATION location,
+                                                                         const char* name_source) {
     const VEK::FLOORPLAN::MODULE* master = UTIL::find_or(m_modules_by_name, block_name, nullptr);
-    if (master == nullptr) TRN_FAIL("module def has not been possessed. name:%s", block_name);
+    if (master == nullptr) {
+        UTIL::explain_failure(absl::StrFormat(
+            "Instance %s is looked for as %s, %s, but no BLC module other than a mux has logical names that make "
+            "it: <logical_name>__<logical_impl>, or <logical_name> where the implementation is DEFAULT",
+            instance->get_name().str(), block_name, name_source));
+        TRN_FAIL("module def has not been possessed. name:%s", block_name);
+    }
 
     VEK_FLOORPLAN_IMPL::INSTANCE_IMPL& added = current_module().m_instances.value().at(m_instances.added++);
     added.m_instance = instance;

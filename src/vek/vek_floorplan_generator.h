@@ -42,8 +42,9 @@ private:
     };
 
     VEK_FLOORPLAN_IMPL::MODULE_IMPL& current_module() const;
+    /// `name_source` says where `block_name` comes from, for the message that a name which no module has ends in.
     VEK_FLOORPLAN_IMPL::INSTANCE_IMPL& add_instance(const H2V_IINSTANCE* instance, const std::string& block_name,
-                                                    VEK::LOCATION location);
+                                                    VEK::LOCATION location, const char* name_source);
 
     VEK_FLOORPLAN_IMPL& m_floorplan;
     absl::flat_hash_map<std::string, const VEK::FLOORPLAN::MODULE*> m_modules_by_name;

@@ -7,6 +7,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "vek/vek_match.h"
 #include "vek/vek_node.h"
 #include "vek/vek_node_index.h"
 #include "vek/vek_routing_graph.h"
@@ -62,7 +63,7 @@ struct VEK_GENERATION {
           rtl_zord(inputs.rtl_annss->get_zord()),
           builder(host_builder),
           translate(database),
-          hybrid_nodes(hybrid_hierarchy),
+          hybrid_nodes(hybrid_hierarchy, inputs.rtl_graph, inputs.match),
           rtl_nodes(inputs.instance_tree->get_hierarchy()),
           primary_ids(hybrid_hierarchy),
           secondary_ids(hybrid_hierarchy),

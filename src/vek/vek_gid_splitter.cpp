@@ -3,7 +3,10 @@
 #include <iostream>
 #include <sstream>
 
+#include <absl/strings/str_format.h>
+
 #include "util/util_error.h"
+#include "util/util_gid_builder.h"
 #include "util/util_hierarchy_path.h"
 
 namespace VEK {
@@ -60,6 +63,7 @@ private:
         return get_tlblocks()->get_mux_index(m_hierarchy->get_port_module(nullptr, node)) != UTIL::MUX_INDEX_INVALID;
     }
 
+    bool decodes(GID64 gid) const;
     bool resolve(END& end) const;
     void find_enclosing_occurences(NODE node1, NODE node2);
     bool find_edge(NODE source, NODE destination);
@@ -101,8 +105,17 @@ bool GID_SPLITTER::split(GID64 source, GID64 destination) {
     return true;
 }
 
+// A value that no database issued names a cell beyond the grid or a type beyond the list.
+bool GID_SPLITTER::decodes(GID64 gid) const {
+    const UTIL::INODEMAP_BUILDER& nodemap = *m_translate->get_nodemap();
+    const UTIL::GID_GRID grid{nodemap.get_nx(), nodemap.get_ny(), nodemap.get_nz()};
+    const uint64_t type_index = gid.get_value() >> UTIL::GID64_BITS::I_BITS & UTIL::GID64_BITS::TYPE_MASK;
+    return gid.is_valid() && UTIL::GID64_BITS::get_xyz_index(gid.get_value()) < grid.get_n_cells() &&
+           type_index < static_cast<uint64_t>(m_translate->get_gid_types()->get_n_gid_types());
+}
+
 bool GID_SPLITTER::resolve(END& end) const {
-    if (end.gid.is_valid() && m_translate->get_nodemap()->get_nodes(&end.cached, &end.driver, end.gid)) return true;
+    if (decodes(end.gid) && m_translate->get_nodemap()->get_nodes(&end.cached, &end.driver, end.gid)) return true;
     std::cout << "FAIL: Invalid GID: " << to_text(end.gid) << std::endl;
     return false;
 }
@@ -141,6 +154,7 @@ void GID_SPLITTER::report_missing_edge(const END& source, const END& destination
 // The stream operator of a GID follows the latest database, which need not be this one.
 std::string GID_SPLITTER::to_text(GID64 gid) const {
     if (!gid.is_valid()) return "GID_INVALID";
+    if (!decodes(gid)) return absl::StrFormat("0x%x", gid.get_value());
     const std::unique_ptr<UTIL::IGID_CONVERTER> converter(m_translate->create_converter());
     converter->decode_gid64(gid.get_value());
     std::ostringstream text;

@@ -65,6 +65,10 @@ UTIL::MUX_DESCRIPTION_MAP vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph
     for (const H2V_IMODULE* module : modules(rtl_graph)) {
         const PB::ZORD_MODULE& record = zord.get(module);
         if (!is_prim_mux(record)) continue;
+        if (!record.has_mux_index()) {
+            TRN_FAIL("Mux module %s has no mux_index: a PRIM_MUX must name its mux description",
+                     module->get_name().str());
+        }
         if (const auto mux_index = static_cast<int32_t>(record.mux_index()); mux_index >= 0) {
             if (auto [entry, added] = descriptions.try_emplace(static_cast<UTIL::MUX_INDEX>(mux_index)); added) {
                 entry->second.set_name(module->get_name().str());

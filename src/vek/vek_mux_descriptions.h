@@ -11,7 +11,7 @@ void vek_build_gid_types(UTIL::SYMBOL_TABLE* rtl_symbols, UTIL::GLOBAL_GID_TYPES
 
 /// The description of each mux index that a module has, taken from the first module that has it, and a line on standard
 /// output for each unused index below the highest. Unless `translate` is null, also tells its TL blocks about every mux
-/// module.
+/// module. A mux module without a mux index is an internal error.
 UTIL::MUX_DESCRIPTION_MAP vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V_IANNSS* rtl_annss,
                                                      VEK::ITRANSLATE_BUILDER* translate);
 

@@ -65,8 +65,7 @@ public:
 
         for (H2V_PORT& port : master->get_ports()) {
             const PB::ZORD_APORT& annotation = m_zord->get(&port);
-            if (!annotation.has_re_name()) continue;
-            if (annotation.has_is_route_type_normal() && !annotation.is_route_type_normal()) continue;
+            if (!is_routing_element(annotation)) continue;
             if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) return warn_of_invalid_offset(&port);
 
             const H2V_INSTANCE_SPAN path = m_walk.get_hier_blks();

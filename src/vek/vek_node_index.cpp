@@ -1,10 +1,20 @@
 #include "vek/vek_node_index.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
+#include "h2v/h2v_ranges.h"
 #include "util/util_error.h"
 #include "util/util_hierarchy.h"
+
+VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_IGRAPH* graph,
+                                   const H2V_IMODULE_MATCH* blocks)
+    : VEK_NODE_LOCATOR(hierarchy) {
+    m_blocks = blocks;
+    if (blocks == nullptr) return;
+    for (const H2V_IMODULE* module : modules(graph)) m_is_block.push_back(blocks->get_match(module) != nullptr);
+}
 
 VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy) : m_hierarchy(hierarchy) {
     const auto n_modules = static_cast<UTIL::MODULE_INDEX>(hierarchy.get_modules()->get_n_modules());
@@ -21,7 +31,12 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
         LEVEL& child = m_levels[m_depth + 1];
         child.instance = instances[m_depth];
         child.occurrence = {};
+        child.block_entered_at = parent.block_entered_at;
         if (parent.occurrence.node == UTIL::INVALID_NODE) continue;
+        if (child.block_entered_at == NOT_IN_A_BLOCK && parent.module < m_is_block.size() &&
+            m_is_block[parent.module] && is_inside_a_block(instances, m_depth)) {
+            child.block_entered_at = m_depth;
+        }
 
         const UTIL::NODE node = m_hierarchy.get_instance_node(&child.module, parent.module, parent.occurrence.node,
                                                               own(instances[m_depth])->get_index());
@@ -29,6 +44,24 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
         const OCCURRENCE& shape = m_shapes[child.module];
         child.occurrence = {node, node + shape.first_port, node + shape.end};
     }
+}
+
+// The walks visit the RTL insides of a block too, and a trace may find its way there through a port that is no
+// routing element. The hierarchy numbers the block's BLC instances, so a port there would get the node of whatever has
+// the same indexes: the two graphs disagree about the block.
+bool VEK_NODE_LOCATOR::is_inside_a_block(H2V_INSTANCE_SPAN instances, size_t depth) const {
+    if (depth == 0) return false;
+    const H2V_IMODULE* outer = instances[depth - 1]->get_module();
+    return instances[depth]->get_parent() == outer && m_blocks->get_match(outer) != nullptr;
+}
+
+void VEK_NODE_LOCATOR::fail_inside_a_block(H2V_INSTANCE_SPAN instances) const {
+    const size_t depth = m_levels[instances.size()].block_entered_at;
+    const H2V_IMODULE* block = instances[depth - 1]->get_module();
+    std::ostringstream path;
+    h2v_print_instances(path, instances.first(depth + 1));
+    TRN_FAIL("Block %s has insides in the RTL graph, such as %s, where those of its BLC module %s count",
+             block->get_name().str(), path.str(), m_blocks->get_match(block)->get_name().str());
 }
 
 uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {

@@ -15,6 +15,10 @@
 class VEK_NODE_LOCATOR {
 public:
     explicit VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy);
+    /// A hierarchy whose first modules are those of `graph`, but each block with the insides of its partner in
+    /// `blocks`. A port among the block's own instances has no node; asking for one is an internal error that names the
+    /// block. Borrows both.
+    VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_IGRAPH* graph, const H2V_IMODULE_MATCH* blocks);
 
     const UTIL::IHIERARCHY& get_hierarchy() const { return m_hierarchy; }
 
@@ -38,18 +42,31 @@ public:
         return m_levels[instances.size()].occurrence;
     }
 
-    UTIL::NODE node_of(H2V_INSTANCE_SPAN instances, H2V_IPORT* port) { return locate(instances).port_node(port); }
+    UTIL::NODE node_of(H2V_INSTANCE_SPAN instances, H2V_IPORT* port) {
+        const OCCURRENCE occurrence = locate(instances);
+        if (m_levels[instances.size()].block_entered_at != NOT_IN_A_BLOCK) fail_inside_a_block(instances);
+        return occurrence.port_node(port);
+    }
 
 private:
+    static constexpr size_t NOT_IN_A_BLOCK = SIZE_MAX;
+
     struct LEVEL {
         const H2V_IINSTANCE* instance = nullptr;
         UTIL::MODULE_INDEX module = UTIL::TOP_MODULE;
         OCCURRENCE occurrence;
+        /// The depth of the first instance that lies among the RTL insides of a block.
+        size_t block_entered_at = NOT_IN_A_BLOCK;
     };
 
     void descend(H2V_INSTANCE_SPAN instances, size_t depth);
+    bool is_inside_a_block(H2V_INSTANCE_SPAN instances, size_t depth) const;
+    [[noreturn]] void fail_inside_a_block(H2V_INSTANCE_SPAN instances) const;
 
     const UTIL::IHIERARCHY& m_hierarchy;
+    const H2V_IMODULE_MATCH* m_blocks = nullptr;
+    // By module index: whether the module is a block whose insides are its partner's.
+    std::vector<uint8_t> m_is_block;
     // For each module, an occurrence at node 0.
     std::vector<OCCURRENCE> m_shapes;
     // The top module, then the first `m_depth` instances of the last chain.

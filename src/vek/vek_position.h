@@ -29,6 +29,8 @@ public:
 
     /// Whether a placed RTL occurrence is selected.
     virtual bool is_valid() const = 0;
+    /// Whether it is placed in a cell of the grid, as an occurrence of a top-level block must be.
+    virtual bool has_block_position() const = 0;
     /// Warns unless `is_valid`.
     virtual bool get_spare_row() const = 0;
     virtual std::string get_uid() const = 0;
@@ -51,6 +53,7 @@ public:
     bool get_block_phys_location(VEK::PHYS_LOCATION& location) const override { return get_phys_location(location); }
 
     bool is_valid() const override { return m_flat_instance != nullptr; }
+    bool has_block_position() const override { return is_valid() && m_flat_instance->has_bposition(); }
     bool get_spare_row() const override;
     std::string get_uid() const override;
     bool write_uid(std::ostream& out, NS_SYMBOL::SYM module_name) const override;

@@ -22,7 +22,8 @@ private:
 };
 
 /// Hands each top-level block that is more than routing to the serializer. Unless `tlblocks` is null, it also enters
-/// every block that has a uid or a position there, routing or not.
+/// every block that has a uid or a position there, routing or not. An occurrence of a top-level block, routing or not,
+/// that has no cell is an internal error.
 class TRN_TOP_IP_GENERATOR final : public VEK_VISITOR_BASE {
 public:
     TRN_TOP_IP_GENERATOR(VEK_IPOSITION& position, H2V_IANNSS* rtl_annss, VEK_ISERIALIZER& serializer,
@@ -36,6 +37,7 @@ public:
     void leave_instance(H2V_IINSTANCE* instance) override;
 
 private:
+    [[noreturn]] static void fail_on_unplaced(const TRN_ITRAVERSE& walk, const H2V_IINSTANCE* instance);
     void add_uid(const H2V_IMODULE* master, UTIL::NODE node);
 
     VEK_IPOSITION& m_position;

@@ -161,20 +161,27 @@ TEST(AnnotationSet, RefusesOtherBoundsOnceItHoldsRecords) {
     SMALL_SET small;
     const std::string before = written(SMALL_SET().fill().set, TEXT_FORM);
     const RECORDS one_module{"bounds { n_modules: 1 } annotations { type: ZORD }", "", "", "", "", "", "", ""};
-    EXPECT_EQ(complaint(small.fill().set, text_file(one_module), TEXT_FORM), "FAILED to read PB::ANNS\n");
+    EXPECT_EQ(complaint(small.fill().set, text_file(one_module), TEXT_FORM),
+              "The header counts 1 modules, 0 instances, 0 ports and 0 nets, but the set holds records for 2 modules, "
+              "1 instances, 3 ports and 0 nets already\nFAILED to read PB::ANNS\n");
     EXPECT_EQ(written(small.set, TEXT_FORM), before);
 }
 
 TEST(AnnotationSet, SaysWhichPartOfAFileIsBad) {
     const std::pair<std::string, const char*> cases[] = {
-        {"", "ANNSS symbol table"},
-        {text_file({}), "PB::ANNSS"},
-        {text_file({"bounds { n_ports: -1 } annotations { type: ZORD }", ""}), "PB::ANNSS"},
-        {text_file({"annotations { type: UNDEFINED } annotations { type: ZORD }", ""}), "PB::ANNS"},
-        {text_file({"annotations { type: ZORD } annotations { type: VEK }", ""}), "PB::ANNS"},
+        {"", "FAILED to read ANNSS symbol table"},
+        {text_file({}), "FAILED to read PB::ANNSS"},
+        {text_file({"bounds { n_ports: -1 } annotations { type: ZORD }", ""}), "FAILED to read PB::ANNSS"},
+        {text_file({"annotations { type: UNDEFINED } annotations { type: ZORD }", ""}), "FAILED to read PB::ANNS"},
+        {text_file({"annotations { type: ZORD } annotations { type: VEK }", ""}),
+         "The VEK records hold 0 of the 1 graph records that the header counts: the file ends there, or the next "
+         "record does not read\nFAILED to read PB::ANNS"},
+        {text_file({"bounds { n_ports: 3 } annotations { type: ZORD }", "", ""}),
+         "The ZORD records hold 2 of the 3 ports that the header counts: the file ends there, or the next record does "
+         "not read\nFAILED to read PB::ANNS"},
     };
-    for (const auto& [file, part] : cases) {
-        EXPECT_EQ(complaint(*ann_create_annss({}), file, TEXT_FORM), "FAILED to read " + std::string(part) + '\n');
+    for (const auto& [file, report] : cases) {
+        EXPECT_EQ(complaint(*ann_create_annss({}), file, TEXT_FORM), std::string(report) + '\n');
     }
 
     const std::string whole = written(SMALL_SET().fill().set, PB_BIN);
@@ -190,7 +197,8 @@ TEST(AnnotationSet, HoldsOnlyTheRecordsThatCameBeforeAFailure) {
     ANNSS set({});
     const std::string header = "bounds { n_modules: 2147483647 } annotations { type: ZORD } annotations { type: VEK }";
     EXPECT_EQ(complaint(set, text_file({header, "wpo_width: 3", "garbage", "wpo_width: 4"}), TEXT_FORM),
-              "FAILED to read PB::ANNS\n");
+              "The ZORD records hold 1 of the 2147483647 modules that the header counts: the file ends there, or the "
+              "next record does not read\nFAILED to read PB::ANNS\n");
     EXPECT_EQ(set.get_bounds().n_modules(), INT32_MAX);
     EXPECT_EQ(set.get_zord().get_module(0).wpo_width(), 3);
     EXPECT_THROW(set.get_zord().get_module(1), std::out_of_range);

@@ -1,4 +1,6 @@
 #include <functional>
+#include <memory>
+#include <sstream>
 
 #include <trnvek/h2v_annotation_gen.h>
 
@@ -155,6 +157,30 @@ TEST_F(AnnotationGen, SkipsTheStepsThatLackAGraph) {
     m_generator = {m_rtl.graph(), m_rtl.annotations()};
     annotate();
     EXPECT_EQ(port(m_rtl, "ip:clk"), "<UNKNOWN> ");
+}
+
+TEST_F(AnnotationGen, NamesTheSetThatAGraphLacks) {
+    PB::MUX_DESCRIPTION clock_mux;
+    clock_mux.set_name("switch_box");
+    const std::pair<std::function<void()>, const char*> steps[] = {
+        {[&] { m_generator.annotate_blc_modules(); }, "m_blc_annss"},
+        {[&] { m_generator.annotate_blc_instances(); }, "m_blc_annss"},
+        {[&] { m_generator.compute_block_sizes(); }, "m_blc_annss"},
+        {[&] { m_generator.annotate_top_level_ips(); }, "m_rtl_annss"},
+        {[&] { m_generator.read_mux_descriptions(*std::make_unique<std::istringstream>()); }, "m_rtl_annss"},
+        {[&] { m_generator.apply_mux_description(*m_rtl.graph()->get_symbol_table(), 0, clock_mux); }, "m_rtl_annss"},
+        {[&] { m_generator.read_ip_mapping(*std::make_unique<std::istringstream>()); }, "m_rtl_annss"},
+        {[&] { m_generator.read_top_blocks(*std::make_unique<std::istringstream>()); }, "m_rtl_annss"},
+        {[&] { m_generator.read_spare_row_flyover(*std::make_unique<std::istringstream>()); }, "m_rtl_annss"},
+        {[&] { m_generator.read_insert_node(*std::make_unique<std::istringstream>()); }, "m_rtl_annss"},
+    };
+    for (const auto& [step, member] : steps) {
+        m_generator = {m_rtl.graph(), nullptr, m_blc.graph(), nullptr, &m_data};
+        EXPECT_INTERNAL_ERROR(step(), "The annotation generator has a graph but no set: " + std::string(member));
+    }
+    m_generator = {};
+    EXPECT_INTERNAL_ERROR(m_generator.apply_mux_description(*m_rtl.graph()->get_symbol_table(), 0, clock_mux),
+                          "apply_mux_description needs m_rtl_graph");
 }
 
 TEST_F(AnnotationGen, DataThatDoesNotFitTheGraphsIsAnInternalError) {

@@ -125,7 +125,21 @@ TEST_F(NetTracer, EndsAtALoopOrAModuleThatContainsItself) {
     circuit.module("nest").input("in").add("again", "nest", {{"in", "in"}});
 
     EXPECT_INTERNAL_ERROR(drivers("/dst:in"), "Net ring of module top is part of a loop");
-    EXPECT_INTERNAL_ERROR(loads("/src:out"), "Net in of module nest is part of a loop");
+    EXPECT_INTERNAL_ERROR(loads("/src:out"), "Module nest contains itself");
+}
+
+// The trace keeps its route on the heap: such a chain costs no call depth, here or under Windows.
+TEST_F(NetTracer, FollowsAChainOfAnyLength) {
+    constexpr int LENGTH = 100000;
+    const auto net = [](int i) { return "n" + std::to_string(i); };
+    add_source("src", net(0));
+    for (int i = 0; i < LENGTH; ++i) {
+        top.add("buf" + std::to_string(i), circuit.buffer(), {{"in", net(i)}, {"out", net(i + 1)}});
+    }
+    add_sink("dst", net(LENGTH));
+
+    EXPECT_THAT(drivers("/dst:in"), ElementsAre("/src:out"));
+    EXPECT_THAT(loads("/src:out"), ElementsAre("/dst:in"));
 }
 
 TEST_F(NetTracer, EndsAtAPinWithoutANet) {

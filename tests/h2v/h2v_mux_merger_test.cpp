@@ -53,6 +53,10 @@ protected:
     std::vector<PB::MUX_DESCRIPTION> m_merged;
 };
 
+TEST_F(MuxMerger, NeedsAGraph) {
+    EXPECT_INTERNAL_ERROR(m_translator->merge_multistage(nullptr), "merge_multistage needs a graph");
+}
+
 TEST_F(MuxMerger, DescribesAWrapperOnceWithWhatEveryStageSelects) {
     add_template("second", "LEIM");
     m_circuit.module("bank").input("p").input("q").output("r").add("f", "first",

@@ -1,4 +1,5 @@
 #include <regex>
+#include <sstream>
 #include <vector>
 
 #include "sample_device.h"
@@ -46,7 +47,8 @@ TEST(Api, InsistsOnTheOrderOfItsOperations) {
         {"GAgaR", "Can't create routing graph without a floorplan. Call create_floorplan first."},
     };
     for (const auto& [letters, error] : mistakes) EXPECT_INTERNAL_ERROR(call(letters, device), error) << letters;
-    EXPECT_INTERNAL_ERROR(call("GAgaFF", device, vek_create_translate()), "m_modules == NULL");
+    EXPECT_INTERNAL_ERROR(call("GAgaFF", device, vek_create_translate()),
+                          "create_floorplan was already called: a build makes one floorplan\nIE ");
 }
 
 TEST(Api, NamesTheInputThatItCannotRead) {
@@ -61,6 +63,31 @@ TEST(Api, NamesTheInputThatItCannotRead) {
         (device.*input).pop_back();
         EXPECT_INTERNAL_ERROR(call(letters, device), error);
     }
+}
+
+TEST(Api, SaysWhyAStreamDoesNotRead) {
+    const DEVICE device = make_sample_device();
+    std::istringstream failed(device.rtl_graph);
+    failed.setstate(std::ios::failbit);
+    std::istringstream empty;
+    std::istringstream cut(device.rtl_graph.substr(0, device.rtl_graph.size() - 1));
+    std::istringstream whole(device.rtl_graph);
+    std::istringstream no_annotations;
+    const std::pair<std::istream*, std::string> inputs[] = {
+        {&failed, "The RTL graph cannot be read: the stream is not open, or has failed already\nIE "},
+        {&empty, "The RTL graph cannot be read: the stream is empty\nIE "},
+        {&cut,
+         "The RTL graph cannot be read: the records end, or one does not read, before the T_TERMINATOR "
+         "record\nIE "},
+    };
+    for (const auto& [in, report] : inputs) {
+        const std::unique_ptr<VEK::API> api(vek_create(nullptr, nullptr, false));
+        EXPECT_INTERNAL_ERROR(api->read_rtl_graph(*in), report);
+    }
+    const std::unique_ptr<VEK::API> api(vek_create(nullptr, nullptr, false));
+    api->read_rtl_graph(whole);
+    EXPECT_INTERNAL_ERROR(api->read_rtl_annotation(no_annotations),
+                          "The RTL annotations cannot be read: the stream is empty\nIE ");
 }
 
 /// A host's service, which notes what it is asked and passes it on to the built-in one.
@@ -103,22 +130,91 @@ TEST(Api, ReadsThroughAHostsServiceAndLeavesItToTheHost) {
     EXPECT_EQ(service.calls, one_graph + one_graph);
 }
 
-TEST(Api, RefusesAServiceWithGraphsOfAnotherClassOrWithoutSets) {
-    struct OTHER_GRAPHS final : SERVICE, H2V_IMODULE_MATCH {
-        H2V_IGRAPH* create_graph(UTIL::SYMBOL_TABLE* table) override {
-            H2V_IGRAPH* empty = SERVICE::create_graph(table);
-            return empty->create_hybrid_graph(empty, this);
+/// A graph of the test's own class, which keeps its elements in a graph of the library's behind it.
+class WRAPPED_GRAPH final : public H2V_IGRAPH {
+public:
+    explicit WRAPPED_GRAPH(H2V_IGRAPH* inner) : m_inner(inner) {}
+
+    H2V_IGRAPH* get_inner() const { return m_inner.get(); }
+
+    void accept_enter(TRN_IVISITOR& visitor) override { m_inner->accept_enter(visitor); }
+    void accept_leave(TRN_IVISITOR& visitor) override { m_inner->accept_leave(visitor); }
+    H2V_ID get_id() const override { return m_inner->get_id(); }
+    NS_SYMBOL::SYM get_name() const override { return m_inner->get_name(); }
+    const H2V_IFILELINE* get_fileline() const override { return m_inner->get_fileline(); }
+
+    uint32_t get_num_modules() const override { return m_inner->get_num_modules(); }
+    H2V_IMODULE* get_top_module() const override { return m_inner->get_top_module(); }
+    H2V_IMODULE* lookup_module(NS_SYMBOL::SYM name) const override { return m_inner->lookup_module(name); }
+    H2V_IMODULE* get_module(int index) const override { return m_inner->get_module(index); }
+    UTIL::MODULE_INDEX lookup_module_index(NS_SYMBOL::SYM name) const override {
+        return m_inner->lookup_module_index(name);
+    }
+    UTIL::SYMBOL_TABLE* get_symbol_table() const override { return m_inner->get_symbol_table(); }
+
+    // A build never asks a graph of another class for these.
+    H2V_IINSTANCE_PATHS* create_instance_paths() const override { return nullptr; }
+    H2V_IINSTANCE_TREE* create_instance_tree(bool) const override { return nullptr; }
+    H2V_IGRAPH* create_hybrid_graph(const H2V_IGRAPH*, const H2V_IMODULE_MATCH*) const override { return nullptr; }
+    UTIL::IHIERARCHY::IMODULES* create_hierarchy() const override { return nullptr; }
+    UTIL::IHIERARCHY::IMODULES* create_hybrid_hierarchy(const H2V_IGRAPH*, const H2V_IMODULE_MATCH*) const override {
+        return nullptr;
+    }
+    IHPATH* create_hpath() const override { return nullptr; }
+    void populate_fanin_fanout(H2V_IANNSS*) override {}
+
+private:
+    std::unique_ptr<H2V_IGRAPH> m_inner;
+};
+
+/// Makes its first `n_own` graphs of its own class, and reads them itself.
+struct OWN_GRAPHS final : SERVICE {
+    explicit OWN_GRAPHS(int n_own) : n_own(n_own) {}
+
+    H2V_IGRAPH* create_graph(UTIL::SYMBOL_TABLE* table) override {
+        H2V_IGRAPH* graph = SERVICE::create_graph(table);
+        return n_own-- > 0 ? new WRAPPED_GRAPH(graph) : graph;
+    }
+    bool read_graph(H2V_IGRAPH* graph, std::istream& in, uint32_t format) override {
+        const auto* own = dynamic_cast<WRAPPED_GRAPH*>(graph);
+        return SERVICE::read_graph(own != nullptr ? own->get_inner() : graph, in, format);
+    }
+
+    int n_own;
+};
+
+TEST(Api, TakesAServicesGraphOfAnotherClassThroughItsInterface) {
+    const DEVICE device = make_sample_device();
+    for (const auto database : {BUILD::WITHOUT_DATABASE, BUILD::WITH_DATABASE}) {
+        OWN_GRAPHS own_rtl_graph(1);
+        const BUILD copied(device, database, false, &own_rtl_graph);
+        const BUILD read(device, database);
+        EXPECT_EQ(listing_of(*copied.create_graph()), listing_of(*read.create_graph()));
+        if (database == BUILD::WITH_DATABASE) {
+            EXPECT_TRUE(stored(*copied.translate) == stored(*read.translate));
         }
-        H2V_IMODULE* get_match(const H2V_IMODULE*) const override { return nullptr; }
-        std::vector<UTIL::SYM> get_port_names(const H2V_IMODULE*) const override { return {}; }
-    } other_graphs;
+    }
+
+    // Inside a block a build follows stored edges, which no interface shows.
+    OWN_GRAPHS own_graphs(2);
+    std::unique_ptr<BUILD> build;
+    EXPECT_EQ(output_of([&] { build = std::make_unique<BUILD>(device, BUILD::WITHOUT_DATABASE, false, &own_graphs); }),
+              "Warning: the BLC graph is of the service's own class, and is copied into the library's. Its stored "
+              "edges do not pass through the interface, so the build finds no BLC edges.\n");
+    EXPECT_EQ(listing_of(*build->floorplan), listing_of(*BUILD(device).floorplan));
+}
+
+TEST(Api, RefusesAServiceWithoutGraphsOrSets) {
+    struct NO_GRAPHS final : SERVICE {
+        H2V_IGRAPH* create_graph(UTIL::SYMBOL_TABLE*) override { return nullptr; }
+    } no_graphs;
     struct NO_SETS final : SERVICE {
         H2V_IANNSS* create_annotations(H2V_IGRAPH*) override { return nullptr; }
     } no_sets;
 
     const DEVICE device = make_sample_device();
-    EXPECT_INTERNAL_ERROR(BUILD(device, BUILD::WITHOUT_DATABASE, false, &other_graphs),
-                          "The service must create the RTL graph through the built-in one");
+    EXPECT_INTERNAL_ERROR(BUILD(device, BUILD::WITHOUT_DATABASE, false, &no_graphs),
+                          "The service created no RTL graph");
     EXPECT_INTERNAL_ERROR(BUILD(device, BUILD::WITHOUT_DATABASE, false, &no_sets),
                           "The service created no set for the RTL annotations");
 }

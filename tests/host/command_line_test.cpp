@@ -109,13 +109,27 @@ TEST_F(HostProgram, SplitsEachPairInOneLine) {
               "H2:X2Y0Z0I0 H2:X0Y0Z0I0 none\n"
               "H2:X0Y0Z0I0 H2:X2Y0Z0I999 none\n");
     EXPECT_EQ(err, "");
+}
 
-    EXPECT_EQ(run("split db", "H2:X0Y0Z0I0"), 1);
-    EXPECT_EQ(err, "trnvek-host: H2:X0Y0Z0I0 has no destination\n");
-    for (const std::string text : {"H2", "H2:X0Y0", "H2:X0Y0Z0I0I", "H7:X0Y0Z0I0", "H2:X9Y0Z0I0", "RAM_RE:X0Y0Z0I0"}) {
-        EXPECT_EQ(run("split db", "H2:X0Y0Z0I0 " + text), 1);
-        EXPECT_EQ(out + err, "trnvek-host: " + text + " is no GID of this database\n");
+// Whatever a pair holds, it gets its answer, and the pairs after it are read.
+TEST_F(HostProgram, AnswersEveryPairOfSplitsAndRefusesOnlyThoseThatAreNoPairOfGids) {
+    ASSERT_EQ(run("build device --translate db"), 0);
+    const char* no_gids[] = {
+        "H2",           "H2:X0Y0",      "H2:X0Y0Z0I0I",         "H7:X0Y0Z0I0", "H2:X9Y0Z0I0",
+        "H2:X0Y9Z0I0",  "H2:X0Y0Z99I0", "RAM_RE:X0Y0Z0I0",      "ZZ:X0Y0Z0I0", "H2:X0Y0Z0I131072",
+        "H64:X0Y0Z0I0", ":X0Y0Z0I0",    "H2:X0Y0Z0I4294967296", "GID_INVALID", "H2:X0Y0Z0I0\x01",
+    };
+    std::string input;
+    std::string refusals;
+    for (const std::string text : no_gids) {
+        input += "H2:X0Y0Z0I0 " + text + '\n';
+        refusals += "trnvek-host: " + text + " is no GID of this database\n";
     }
+    input += "\nH2:X0Y0Z0I0\nH2:X0Y0Z0I0 H2:X2Y0Z0I131071 H2:X9\n";
+    refusals += "trnvek-host: H2:X0Y0Z0I0 has no destination\ntrnvek-host: H2:X9 has no destination\n";
+    EXPECT_EQ(run("split db", input + "H2:X2Y0Z0I0 H2:X0Y0Z0I0"), 1);
+    EXPECT_EQ(out, "H2:X0Y0Z0I0 H2:X2Y0Z0I131071 none\nH2:X2Y0Z0I0 H2:X0Y0Z0I0 none\n");
+    EXPECT_EQ(err, refusals);
 }
 
 TEST_F(HostProgram, ReportsAMistakeInOneLine) {

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "netlist_writer.h"
 #include "support/build.h"
 #include "support/expectations.h"
@@ -37,6 +39,7 @@ TEST_F(Floorplan, HoldsTheBlocksWithTheirPortsAndPlaces) {
     named.mutable_physical_position()->set_y(20);
     rtl.place("west/block", placement(6, 0));
     rtl.place("east/block", named);
+    rtl.place("loose", placement(0, 0));
     for (const std::string sector : {"west", "east"}) {
         rtl.place(sector + "/box", placement(7, 8));
         rtl.place(sector + "/spare", placement(30, 30, true));
@@ -56,7 +59,7 @@ TEST_F(Floorplan, HoldsTheBlocksWithTheirPortsAndPlaces) {
 module CHIP - 50 60 0 0
 instance block LOGIC DEFAULT 6 0 0 0 0 -
 instance block LOGIC DEFAULT 3 5 0 1.5 20 u35
-instance loose RAM BIG -1 -1 -1 -1 -1 -
+instance loose RAM BIG 0 0 0 0 0 -
 module LOGIC DEFAULT 2 4 40 7
 port a 0 1
 port z 1 0
@@ -88,7 +91,68 @@ TEST_F(Floorplan, ThrowsForAnIndexOutOfRange) {
 TEST_F(Floorplan, RefusesABlockThatTheBlcGraphLacks) {
     chip.add("dsp0", "dsp");
     rtl.module("dsp").block("DSP");
-    EXPECT_INTERNAL_ERROR(BUILD{device()}, "module def has not been possessed. name:DSP");
+    rtl.place("dsp0", placement(0, 0));
+    EXPECT_INTERNAL_ERROR(BUILD{device()},
+                          "Instance dsp0 is looked for as DSP, the name that its logical_name and logical_impl make, "
+                          "but no BLC module other than a mux has logical names that make it: "
+                          "<logical_name>__<logical_impl>, or <logical_name> where the implementation is DEFAULT\nIE "
+                          "src/vek/vek_floorplan_generator.cpp:");
+    EXPECT_INTERNAL_ERROR(BUILD{device()}, "  module def has not been possessed. name:DSP \n");
+}
+
+TEST_F(Floorplan, RefusesAPartOfABlockThatIsNamedAfterOtherLogicalNames) {
+    place_block("cell", placement(0, 0));
+    blc.module("LOGIC").add("lut", "LUT");
+    blc.module("LUT").logical("LUT", "FAST");
+    EXPECT_INTERNAL_ERROR(BUILD{device()}, "Instance lut is looked for as LUT, the name of its BLC module, but no BLC");
+}
+
+// Without its cell a block would land in column 0, row 0, or the grid would end short of it.
+TEST_F(Floorplan, RefusesAnOccurrenceOfATopLevelBlockThatHasNoCell) {
+    PB::ZORD_FLAT_INSTANCE uid_only;
+    uid_only.set_uid("u1");
+    const std::pair<std::map<std::string, PB::ZORD_FLAT_INSTANCE>, std::string> cases[] = {
+        {{{"west/box", placement(0, 0)}, {"east/box", placement(2, 0)}, {"middle", placement(4, 4)}},
+         "The occurrence /west/block (node 3) of top-level block logic has no bposition"},
+        {{{"west/block", placement(0, 0)}, {"east/box", placement(2, 0)}, {"middle", placement(4, 4)}},
+         "The occurrence /west/box (node 2) of top-level block switch has no bposition"},
+        {{{"west/box", placement(0, 0)}, {"west/block", uid_only}, {"middle", placement(4, 4)}},
+         "The occurrence /west/block (node 3) of top-level block logic has no bposition"},
+    };
+    for (const auto& [placed, error] : cases) {
+        NETLIST_WRITER design;
+        design.module("chip").logical("CHIP", "-", 50, 60).add("west", "sector").add("east", "sector");
+        design.module("chip").add("middle", "switch");
+        design.module("sector").add("box", "switch").add("block", "logic");
+        design.module("switch").routing();
+        design.module("logic").block("LOGIC", 2, 4);
+        for (const auto& [path, where] : placed) design.place(path, where);
+        for (const auto database : {BUILD::WITHOUT_DATABASE, BUILD::WITH_DATABASE}) {
+            EXPECT_INTERNAL_ERROR(BUILD(write_device(design, blc), database), error);
+        }
+    }
+}
+
+// A routing node at a block's port takes its GID from the block, the cell, the class and the re_index.
+TEST_F(Floorplan, RefusesTwoPortsOfABlockThatWouldShareAGid) {
+    using TYPE = PB::MUX_DESCRIPTION;
+    PB::ZORD_APORT no_node = routing_element(TYPE::BLOCK_PORT, 3);
+    no_node.set_is_route_type_normal(false);
+    for (NETLIST_WRITER::MODULE* block : {&rtl.module("logic"), &blc.module("LOGIC")}) {
+        block->input("a", routing_element(TYPE::BLOCK_PORT, 3))
+            .input("b", no_node)
+            .input("c", routing_element(TYPE::BLOCK_PORT, 4))
+            .output("d", routing_element(TYPE::LEIM, 3));
+    }
+    place_block("cell", placement(0, 0));
+    EXPECT_EQ(BUILD(device(), BUILD::WITH_DATABASE).floorplan->get_module(1).get_n_ports(), 4);
+
+    for (NETLIST_WRITER::MODULE* block : {&rtl.module("logic"), &blc.module("LOGIC")}) {
+        block->output("e", routing_element(TYPE::BLOCK_PORT, 3));
+    }
+    EXPECT_EQ(BUILD(device(), BUILD::WITHOUT_DATABASE).floorplan->get_module(1).get_n_ports(), 5);
+    EXPECT_INTERNAL_ERROR(BUILD(device(), BUILD::WITH_DATABASE),
+                          "Ports a and e of block logic both have re_index 3: their routing nodes would share one GID");
 }
 
 TEST_F(Floorplan, RefusesAnExtentBeyond32Bits) {

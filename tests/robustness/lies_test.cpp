@@ -9,6 +9,7 @@
 #include <trnvek/pb/ann.pb.h>
 #include <trnvek/pb/nodemap.pb.h>
 
+#include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_stream_rw.h"
 #include "harness/build.h"
 #include "harness/database.h"
@@ -109,13 +110,19 @@ TEST(Lies, AnnotationBoundsThatAreNotTheGraphs) {
         expect_outcome(build(device, TRANSLATE::WITHOUT), "Failed read of BLC annotations");
     }
 
-    // With a port more in one of the two files, those of all later modules get the records of their neighbours.
+    // A set may have more records than its graph has elements, as one made for a larger graph does, but not fewer.
     SMALL_DEVICE larger;
     larger.blc.module("LOGIC").input("extra");
-    for (std::string DEVICE::*file : {&DEVICE::blc_graph, &DEVICE::blc_annotations}) {
+    const std::pair<std::string DEVICE::*, const char*> files[] = {
+        {&DEVICE::blc_graph,
+         "The BLC annotations are those of another graph: they have records for 3 modules, 2 instances and 11 ports, "
+         "but the graph has 3, 2 and 12"},
+        {&DEVICE::blc_annotations, BUILDS},
+    };
+    for (const auto& [file, outcome] : files) {
         DEVICE device = SMALL_DEVICE().write();
         device.*file = larger.write().*file;
-        expect_outcome(build(device, TRANSLATE::WITHOUT), "The BLC annotations are those of another graph");
+        expect_outcome(build(device, TRANSLATE::WITHOUT), outcome);
     }
 }
 
@@ -175,7 +182,8 @@ const LIE LIES[] = {
      "too large for a GID"},
     {"an atom far away", [](auto& d) { d.blc.module("LOGIC").add("far", "LUT", {}, offset(0, INT32_MAX, 0)); },
      "Location of far is out of range"},
-    {"an atom that contains itself", [](auto& d) { d.blc.module("LUT").add("again", "LUT"); }, "modules_changed > 0"},
+    {"an atom that contains itself", [](auto& d) { d.blc.module("LUT").add("again", "LUT"); },
+     "Module LUT contains itself, by the instances /again"},
     {"too many nodes", [](auto& d) { d.rtl.module("chip").add("tower", add_tower(d.rtl, 30)); },
      "at most 2147483648 are supported"},
     {"too many with the blocks' insides", [](auto& d) { d.blc.module("LOGIC").add("tower", add_tower(d.blc, 28)); },
@@ -203,7 +211,7 @@ TEST(Lies, AnRtlModuleThatContainsItself) {
         auto* sector = graph.mutable_graph_objs(2)->mutable_module_bodies()->mutable_module_bodies(1);
         sector->mutable_instances(1)->set_module_index(1);
     });
-    expect_outcome(build(device, TRANSLATE::WITHOUT), "modules_changed > 0");
+    expect_outcome(build(device, TRANSLATE::WITHOUT), "Module sector contains itself, by the instances /hi");
 }
 
 /// The number of hierarchy nodes in a database that is read back; 0 if it does not read.
@@ -248,19 +256,38 @@ void add_forks(NETLIST_WRITER::MODULE& parent, const std::string& start, const s
     }
 }
 
-TEST(Lies, RoutesThatMultiplyWithoutEnd) {
+TEST(Lies, RoutesThatMultiplyAreCountedUpToTheirLimit) {
+    // 16 pairs give each place beyond them 65,536 routes, the most that a trace may take; a way round gives one more.
+    constexpr int N_PAIRS = 16;
     // Nets lead through the first two, and fan lists through the last.
     for (const char* master : {"inverter", "stage", "through"}) {
         SCOPED_TRACE(master);
-        const auto forked = [&](int n_pairs) {
+        const auto forked = [&](bool with_way_round) {
             SMALL_DEVICE device;
             device.rtl.module("through").input("a").output("o").connect("o", "a");
-            add_forks(device.rtl.module("box").add("last", "wire", {{"a", "end"}}), "q", master, n_pairs);
+            NETLIST_WRITER::MODULE& box = device.rtl.module("box").add("last", "wire", {{"a", "end"}});
+            add_forks(box, "q", master, N_PAIRS);
+            if (with_way_round) box.add("round", master, {{"a", "q"}, {"o", "end"}});
             return device.write();
         };
-        expect_outcome(build(forked(60), TRANSLATE::WITHOUT), "by more than 1024 routes");
-        expect_outcome(build(forked(10), TRANSLATE::WITHOUT), BUILDS);
+        expect_outcome(build(forked(false), TRANSLATE::WITHOUT), BUILDS);
+        expect_outcome(build(forked(true), TRANSLATE::WITHOUT), "by 65537 routes, more than the 65536");
     }
+}
+
+TEST(Lies, AHierarchyAsDeepAsAllowedBuildsAndOneLevelMoreDoesNot) {
+    const auto with_tower = [](size_t depth) {
+        SMALL_DEVICE device;
+        const auto level = [](size_t i) { return absl::StrCat("level", i); };
+        // With the tower's own instance, that is `depth` instances, which the top module's count none of.
+        for (size_t i = 1; i < depth; ++i) device.rtl.module(level(i)).add("below", level(i + 1));
+        device.rtl.module(level(depth));
+        device.rtl.module("chip").add("tower", level(1));
+        return device.write();
+    };
+    expect_outcome(build(with_tower(H2V_MAX_DEPTH), TRANSLATE::WITH), BUILDS);
+    expect_outcome(build(with_tower(H2V_MAX_DEPTH + 1), TRANSLATE::WITHOUT),
+                   absl::StrCat("lies ", H2V_MAX_DEPTH, " levels deep, which is too deep"));
 }
 
 // An entry for each port of each instance would come to 10 gigabytes.

@@ -68,6 +68,53 @@ TEST_F(GidText, ReportsAMalformedOneAndStoresNothingOfIt) {
     }
 }
 
+TEST_F(GidText, GivesTheInvalidGidAndFailsTheStreamForATextThatNamesNoGidOfTheBuilder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ZZ:X0Y0Z0I0", ""},
+        {"T:X0Y0Z0I0", ""},
+        {"H4_INPUT:X0Y0Z0I0", ""},
+        {"LL3:X0Y0Z0I0", ""},
+        {"H2:X0Y0Z0I0", ""},
+        {"H64:X0Y0Z0I0", ""},
+        {"H99999999999:X0Y0Z0I0", ""},
+        {"H4:X0Y0Z0I131072", ""},
+        {"H4:X2Y0Z0I0", ""},
+        {"H4:X0Y3Z0I0", ""},
+        {"H4:X0Y0Z4I0", ""},
+        {"H4:X4294967295Y0Z0I0", ""},
+        {"", ""},
+        {" \n\t", ""},
+        {":X0Y0Z0I0", "missing GID type\n"},
+        {"H4", "missing :\n"},
+        {"H4:X0Y0", "stream not good\n"},
+    };
+    for (const auto& [text, report] : cases) {
+        std::istringstream in(text);
+        UTIL::GID64 read(0);
+        EXPECT_EQ(output_of([&, &in = in] { in >> read; }), report) << text;
+        EXPECT_FALSE(read.is_valid()) << text;
+        EXPECT_TRUE(in.fail()) << text;
+    }
+}
+
+TEST_F(GidText, ReadsGidsUntilTheEndOfTheInput) {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    m_builder->encode_gid64(&first, 1, 2, 3, 4, GLOBAL, symbol("H"), 4);
+    m_builder->encode_gid64(&last, 0, 0, 0, 131071, GLOBAL, symbol("LL"), NO_LENGTH);
+    for (const std::string end : {"", "\n", " \n "}) {
+        std::istringstream in("H4:X1Y2Z3I4\nLL:X0Y0Z0I131071" + end);
+        std::vector<UTIL::GID64> gids;
+        for (UTIL::GID64 gid; in >> gid;) gids.push_back(gid);
+        EXPECT_THAT(gids, ::testing::ElementsAre(UTIL::GID64(first), UTIL::GID64(last)));
+
+        std::istringstream again("H4:X1Y2Z3I4\nLL:X0Y0Z0I131071" + end);
+        int n_read = 0;
+        for (BASE_GID_CONVERTER fields; again >> fields;) ++n_read;
+        EXPECT_EQ(n_read, 2);
+    }
+}
+
 TEST_F(GidText, PacksWithTheNewestBuilderForAsLongAsItLives) {
     const UTIL::GID64 packed = gid("LL:X1Y2Z3I7");
     EXPECT_EQ(packed.get_value(), uint64_t{23} << 34 | 1 << 17 | 7);

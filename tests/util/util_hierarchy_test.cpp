@@ -219,8 +219,9 @@ TEST(HierarchyModules, ThatCannotBeNumberedAreAnInternalError) {
     using LIST = std::vector<MODULES::MODULE>;
     const std::vector<std::pair<LIST, const char*>> cases = {
         {LIST{}, "modules_changed > 0"},
-        {LIST{{"T", {{"t", "T"}}}}, "modules_changed > 0"},
-        {LIST{{"T"}, {"A", {{"b", "B"}}}, {"B", {{"a", "A"}}}}, "modules_changed > 0"},
+        {LIST{{"T", {{"t", "T"}}}}, "Module T contains itself, by the instances /t"},
+        {LIST{{"T", {{"c", "C"}}}, {"C", {{"a", "A"}}}, {"A", {{"x", "X"}, {"b", "B"}}}, {"B", {{"a", "A"}}}, {"X"}},
+         "Module A contains itself, by the instances /b/a"},
         {LIST{{"T", {{"a", "A"}}}}, "it != m_module_map.end()"},
     };
     for (const auto& bad : cases) EXPECT_INTERNAL_ERROR(MODULES{bad.first}, bad.second);

@@ -1,5 +1,7 @@
 #include "vek/vek_edge_generator.h"
 
+#include <functional>
+
 #include "support/expectations.h"
 #include "support/fabric.h"
 #include "vek/vek_node_generators.h"
@@ -62,6 +64,49 @@ TEST_F(EdgeGenerators, JoinBlocksDirectlyAndAcrossASpareRow) {
     chip.add("second", "logic", {{"i", "y"}});
     place({{"second"}});
     EXPECT_INTERNAL_ERROR(ROUTED{*this}, "Unexpected connection in spare row!");
+}
+
+// A port that is no routing element lets a trace into the RTL insides of a block, whose nodes are those of the BLC
+// insides. There an element of the same indexes, which nothing drives, would get the edge.
+TEST(EdgesIntoABlock, AreRefusedWhereTheRtlInsidesOfTheBlockAreNotItsBlcInsides) {
+    // Each adds what drives the block, or what it drives, and gives the instances to place.
+    const std::vector<std::pair<const char*, std::function<TEXTS(FABRIC&)>>> neighbours = {
+        {"a mux input",
+         [](FABRIC& f) {
+             f.chip.add("l", "logic", {{"p", "x"}}).add("b", "box", {{"in0", "x"}});
+             return TEXTS{"l", "b"};
+         }},
+        {"a block output",
+         [](FABRIC& f) {
+             f.chip.add("a", "logic", {{"o", "x"}}).add("l", "logic", {{"e", "x"}});
+             return TEXTS{"a", "l"};
+         }},
+        {"an inserted element",
+         [](FABRIC& f) {
+             f.rtl.module("bridge").routing().output("o", inserted_element());
+             f.chip.add("t", "bridge", {{"o", "x"}}).add("l", "logic", {{"e", "x"}});
+             return TEXTS{"t", "l"};
+         }},
+    };
+    for (const auto& [name, add_neighbour] : neighbours) {
+        for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED, ROUTED::WITH_DATABASE}) {
+            SCOPED_TRACE(testing::Message() << name << ", mode " << mode);
+            FABRIC fabric;
+            fabric.rtl.module("gate")
+                .input("d", routing_element(TYPE::ATOM_INPUT))
+                .output("q", routing_element(TYPE::ATOM_OUTPUT));
+            fabric.blc.module("GATE")
+                .logical("GATE")
+                .input("d", routing_element(TYPE::ATOM_INPUT))
+                .output("q", routing_element(TYPE::ATOM_OUTPUT));
+            fabric.rtl.module("logic").output("p").input("e").add("cell", "gate", {{"q", "p"}, {"d", "e"}});
+            fabric.blc.module("LOGIC").output("p").input("e").add("other", "GATE");
+            fabric.place({add_neighbour(fabric)});
+            EXPECT_INTERNAL_ERROR(ROUTED(fabric, mode),
+                                  "Block logic has insides in the RTL graph, such as /l/cell, where those of its BLC "
+                                  "module LOGIC count");
+        }
+    }
 }
 
 TEST_F(EdgeGenerators, PassThroughTheMuxesInsideABlockAndListItsOwnPortsLast) {

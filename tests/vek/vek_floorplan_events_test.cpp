@@ -22,6 +22,7 @@ NETLIST fabric() {
     rtl.place("box", placement(2, 1));
     rtl.place("a", named);
     rtl.place("spare", placement(0, 1, true));
+    rtl.place("b", placement(0, 0));
     return NETLIST(rtl);
 }
 
@@ -98,7 +99,7 @@ TEST_F(FloorplanEvents, EnterEveryPlacedBlockOutsideSpareRowsInTheTlBlocks) {
     for (UTIL::NODE node = 1; node <= 4; ++node) {
         uids.push_back(tlblocks->get_tlinstance_node(node) == node ? tlblocks->get_uid(node).str() : "none");
     }
-    EXPECT_EQ(uids, (TEXTS{"switch_r1_c2", "first", "none", "none"}));
+    EXPECT_EQ(uids, (TEXTS{"switch_r1_c2", "first", "none", "logic_r0_c0"}));
 }
 
 TEST_F(FloorplanEvents, NeedATraversalToPlaceABlock) {

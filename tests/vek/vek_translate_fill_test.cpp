@@ -153,5 +153,14 @@ TEST(TranslateFill, DescribesEveryMuxIndexUpToTheHighestHoweverManyAreUnused) {
                           "database can store");
 }
 
+TEST(TranslateFill, RefusesAMuxWithoutAMuxIndex) {
+    CIRCUIT circuit;
+    circuit.module("only").mux(mux_desc(PB::MUX_DESCRIPTION::H)).output("o").input("a").path("a", "o");
+    circuit.module("unnumbered").mux(mux_desc(PB::MUX_DESCRIPTION::V)).output("o").input("a").path("a", "o");
+    circuit.module("unnumbered").record().clear_mux_index();
+    EXPECT_INTERNAL_ERROR(FILLED{circuit},
+                          "Mux module unnumbered has no mux_index: a PRIM_MUX must name its mux description");
+}
+
 }  // namespace
 }  // namespace TESTING

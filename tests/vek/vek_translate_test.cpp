@@ -1,8 +1,11 @@
+#include <absl/strings/str_cat.h>
+
 #include <trnvek/pb/partitions.pb.h>
 
 #include "support/expectations.h"
 #include "support/modules.h"
 #include "support/stores.h"
+#include "util/util_gid_builder.h"
 #include "util/util_gid_converter.h"
 #include "vek/vek_mux_descriptions.h"
 #include "vek/vek_translate_builder.h"
@@ -261,6 +264,27 @@ TEST_F(Translate, SplitsAnEdgeWhicheverOccurrenceAroundItHoldsIt) {
             EXPECT_EQ(split(database, gid(source), gid(destination)), answer);
         }
         EXPECT_EQ(split(database, GID64(), GID64()), "FAIL: Invalid GID: GID_INVALID\n");
+    });
+}
+
+// Nothing that the node map lacks ends the process, not even a value of which no database has the cell or the type.
+TEST_F(Translate, FailsSoftlyOnAValueThatNoDatabaseIssued) {
+    for_each_origin([&](const ITRANSLATE& database) {
+        const uint64_t known = gid("H4:X0Y0Z0I3").get_value();
+        const uint64_t key = UTIL::GID64_BITS::get_key(known);
+        const uint64_t cell = known & ~UTIL::GID64_BITS::KEY_MASK;
+        const auto n_types = static_cast<uint64_t>(database.get_gid_types()->get_n_gid_types());
+        const uint64_t values[] = {
+            uint64_t{8} << UTIL::GID64_BITS::KEY_BITS | key,
+            uint64_t{UTIL::GID64_BITS::XYZ_INDEX_INVALID} << UTIL::GID64_BITS::KEY_BITS | key,
+            cell | n_types << UTIL::GID64_BITS::I_BITS | 3,
+            cell | UTIL::GID64_BITS::KEY_MASK,
+        };
+        for (const uint64_t value : values) {
+            const std::string report = "FAIL: Invalid GID: 0x" + absl::StrCat(absl::Hex(value)) + '\n';
+            EXPECT_EQ(split(database, GID64(value), GID64(known)), report);
+            EXPECT_EQ(split(database, GID64(known), GID64(value)), report);
+        }
     });
 }
 
