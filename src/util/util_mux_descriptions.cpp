@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <mutex>
 #include <stdexcept>
 
 #include <absl/container/flat_hash_map.h>
@@ -108,7 +107,6 @@ private:
     std::vector<MUX_DESCRIPTION> m_descriptions;
     absl::flat_hash_map<SYM, MUX_INDEX> m_indexes;
     // The unknown muxes and the whole message, made when first asked for.
-    mutable std::mutex m_lazy_mutex;
     mutable absl::node_hash_map<MUX_INDEX, MUX_DESCRIPTION> m_unknown;
     mutable std::unique_ptr<PB::MUX_DESCRIPTIONS> m_pb_mux_descriptions;
 };
@@ -120,12 +118,10 @@ const IMUX_DESCRIPTION& MUX_DESCRIPTIONS::get_mux_description(int index) const {
         std::lower_bound(m_descriptions.begin(), m_descriptions.end(), mux_index,
                          [](const MUX_DESCRIPTION& mux, MUX_INDEX wanted) { return mux.get_index() < wanted; });
     if (found != m_descriptions.end() && found->get_index() == mux_index) return *found;
-    const std::lock_guard<std::mutex> lock(m_lazy_mutex);
     return m_unknown.try_emplace(mux_index, mux_index, &util_unknown_mux()).first->second;
 }
 
 const PB::MUX_DESCRIPTIONS& MUX_DESCRIPTIONS::get_pb() const {
-    const std::lock_guard<std::mutex> lock(m_lazy_mutex);
     if (m_pb_mux_descriptions == nullptr) {
         m_pb_mux_descriptions = std::make_unique<PB::MUX_DESCRIPTIONS>();
         for_each([&](const PB::MUX_DESCRIPTION& mux) { *m_pb_mux_descriptions->add_mux_descriptions() = mux; });
