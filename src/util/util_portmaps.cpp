@@ -190,7 +190,8 @@ std::unique_ptr<UTIL::IPORTMAPS_BUILDER> util_create_portmaps_builder() {
     return std::make_unique<UTIL::PORTMAPS_BUILDER>();
 }
 
-void util_build_mux_portmap_specifications(const UTIL::ITLBLOCKS& tlblocks, const UTIL::IMUX_DESCRIPTIONS& descriptions,
+void util_build_mux_portmap_specifications(const UTIL::ITLBLOCKS& tlblocks,
+                                           const UTIL::IMUX_DESCRIPTIONS_BUILDER& descriptions,
                                            PB::PORTMAPS_SPECIFICATIONS& specifications) {
     const UTIL::SYMBOL_TABLE& symbol_table = UTIL::symbol_table_of(tlblocks.get_hierarchy());
 
@@ -202,16 +203,16 @@ void util_build_mux_portmap_specifications(const UTIL::ITLBLOCKS& tlblocks, cons
     }
 
     PB::PORTMAPS_SPECIFICATIONS_CHILDREN* children = specifications.add_children();
-    for (const PB::MUX_DESCRIPTION& description : descriptions.get_pb().mux_descriptions()) {
+    descriptions.for_each([&](const PB::MUX_DESCRIPTION& description) {
         const UTIL::SYM name = symbol_table.lookup(description.name());
-        if (name.is_unknown()) continue;
+        if (name.is_unknown()) return;
         const UTIL::MODULE_INDEX module = tlblocks.get_hierarchy()->get_module_index(name);
         TRN_CHECK_TEXT(module != UTIL::MODULE_INDEX_INVALID,
                        "module_index != IHIERARCHY::IMODULES::MODULE_INDEX_INVALID");
         PB::PORTMAPS_SPECIFICATIONS_CHILDREN_MPORTS* child = children->add_mports();
         child->set_module_index(static_cast<int32_t>(module));
         UTIL::add_path_ports(description, child);
-    }
+    });
 
     PB::PORTMAPS_SPECIFICATIONS_SPECIFICATION* specification = specifications.add_specs();
     specification->set_name("mux_ports_to_top_level_ip_ports");

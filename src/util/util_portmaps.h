@@ -8,6 +8,7 @@
 #include <trnvek/util_streams.h>
 #include <trnvek/util_tlblocks.h>
 
+#include "util/util_mux_descriptions.h"
 #include "util/util_protobuf.h"
 #include "util/util_symbol_file.h"
 
@@ -35,5 +36,6 @@ std::unique_ptr<UTIL::IPORTMAPS_BUILDER> util_create_portmaps_builder();
 
 /// Fills an empty message with one specification: from the ports on the paths of every mux, HIPI paths aside, to the
 /// TL blocks that contain muxes.
-void util_build_mux_portmap_specifications(const UTIL::ITLBLOCKS& tlblocks, const UTIL::IMUX_DESCRIPTIONS& descriptions,
+void util_build_mux_portmap_specifications(const UTIL::ITLBLOCKS& tlblocks,
+                                           const UTIL::IMUX_DESCRIPTIONS_BUILDER& descriptions,
                                            PB::PORTMAPS_SPECIFICATIONS& specifications);

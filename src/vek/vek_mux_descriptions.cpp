@@ -1,7 +1,6 @@
 #include "vek/vek_mux_descriptions.h"
 
 #include <iostream>
-#include <map>
 
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
@@ -31,27 +30,17 @@ void add_to_tlblocks(UTIL::ITLBLOCKS_BUILDER& tlblocks, UTIL::MODULE_INDEX modul
     }
 }
 
-void fill_unknown_mux(MUX_DESCRIPTION* mux) {
-    mux->set_is_template(false);
-    mux->set_name("<UNKNOWN_MUX>");
-}
-
-void add_unknown_mux(PB::MUX_DESCRIPTIONS& descriptions) {
-    std::cout << "Unknown description for mux_index = " << descriptions.mux_descriptions_size() << std::endl;
-    fill_unknown_mux(descriptions.add_mux_descriptions());
-}
-
-// Each unused index below the highest gets a description, and all go to the database in one record. One damaged
-// number could ask for billions of them, for a database that could never be stored.
-void check_unused_fit_a_record(const std::map<int32_t, const H2V_IMODULE*>& by_mux_index) {
-    if (by_mux_index.empty()) return;
-    const auto& [highest, module] = *by_mux_index.rbegin();
-    const auto n_unused = static_cast<size_t>(highest) + 1 - by_mux_index.size();
+// Each unused index below the highest is stored as a description, and all go to the database in one record. One
+// damaged number could ask for billions of them, for a database that could never be stored.
+void check_unused_fit_a_record(const UTIL::MUX_DESCRIPTION_MAP& descriptions) {
+    if (descriptions.empty()) return;
+    const auto& [highest, mux] = *descriptions.rbegin();
+    const auto n_unused = static_cast<size_t>(highest) + 1 - descriptions.size();
     PB::MUX_DESCRIPTIONS one;
-    fill_unknown_mux(one.add_mux_descriptions());
+    *one.add_mux_descriptions() = util_unknown_mux();
     if (n_unused > UTIL::MAX_RECORD_BYTES / one.ByteSizeLong()) {
         TRN_FAIL("The mux_index %d of module %s leaves %u indexes unused, more than a database can store", highest,
-                 module->get_name().str(), n_unused);
+                 mux.name(), n_unused);
     }
 }
 
@@ -69,10 +58,10 @@ void vek_build_gid_types(UTIL::SYMBOL_TABLE* rtl_symbols, UTIL::GLOBAL_GID_TYPES
     }
 }
 
-PB::MUX_DESCRIPTIONS vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V_IANNSS* rtl_annss,
-                                                VEK::ITRANSLATE_BUILDER* translate) {
+UTIL::MUX_DESCRIPTION_MAP vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V_IANNSS* rtl_annss,
+                                                     VEK::ITRANSLATE_BUILDER* translate) {
     H2V_ZORD_VIEW& zord = rtl_annss->get_zord();
-    std::map<int32_t, const H2V_IMODULE*> by_mux_index;
+    UTIL::MUX_DESCRIPTION_MAP descriptions;
     for (const H2V_IMODULE* module : modules(rtl_graph)) {
         const PB::ZORD_MODULE& record = zord.get(module);
         if (!is_prim_mux(record)) continue;
@@ -81,7 +70,10 @@ PB::MUX_DESCRIPTIONS vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V
                      module->get_name().str());
         }
         if (const auto mux_index = static_cast<int32_t>(record.mux_index()); mux_index >= 0) {
-            by_mux_index.try_emplace(mux_index, module);
+            if (auto [entry, added] = descriptions.try_emplace(static_cast<UTIL::MUX_INDEX>(mux_index)); added) {
+                entry->second.set_name(module->get_name().str());
+                vek_fill_mux_description(entry->second, record);
+            }
         }
         if (translate != nullptr) {
             add_to_tlblocks(*translate->get_tlblocks_builder(), module->get_index(), record,
@@ -89,14 +81,13 @@ PB::MUX_DESCRIPTIONS vek_build_mux_descriptions(const H2V_IGRAPH* rtl_graph, H2V
         }
     }
 
-    check_unused_fit_a_record(by_mux_index);
-    PB::MUX_DESCRIPTIONS descriptions;
-    for (const auto& [mux_index, module] : by_mux_index) {
-        while (descriptions.mux_descriptions_size() < mux_index) add_unknown_mux(descriptions);
-        MUX_DESCRIPTION& mux = *descriptions.add_mux_descriptions();
-        mux.set_name(module->get_name().str());
-        vek_fill_mux_description(mux, zord.get(module));
+    check_unused_fit_a_record(descriptions);
+    UTIL::MUX_INDEX next = 0;
+    for (const auto& entry : descriptions) {
+        for (; next < entry.first; ++next) std::cout << "Unknown description for mux_index = " << next << '\n';
+        next = entry.first + 1;
     }
+    std::cout << std::flush;
     return descriptions;
 }
 

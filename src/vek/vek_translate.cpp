@@ -95,12 +95,12 @@ void TRANSLATE::set_modules(const UTIL::IHIERARCHY::IMODULES* modules, const UTI
     create_block_stores();
 }
 
-void TRANSLATE::set_mux_descriptions(const PB::MUX_DESCRIPTIONS& descriptions) {
+void TRANSLATE::set_mux_descriptions(UTIL::MUX_DESCRIPTION_MAP descriptions) {
     TRN_CHECK_NULL(m_mux_descriptions);
     TRN_CHECK_NOT_NULL(m_hierarchy);
     create_mux_descriptions();
     m_symbol_file.set_internal_const(m_hierarchy->get_modules()->get_symbol_table());
-    m_mux_descriptions->set(descriptions);
+    m_mux_descriptions->set_by_index(std::move(descriptions));
 }
 
 void TRANSLATE::set_grid_size(uint32_t nx, uint32_t ny, uint32_t nz) {

@@ -58,7 +58,7 @@ public:
     void create_gid_converter(const UTIL::GLOBAL_GID_TYPES& types) override;
     void set_partitions(const std::vector<UTIL::SYM>& module_names) override;
     void set_partitions_by_name(const std::vector<std::string>& module_names) override;
-    void set_mux_descriptions(const PB::MUX_DESCRIPTIONS& descriptions) override;
+    void set_mux_descriptions(UTIL::MUX_DESCRIPTION_MAP descriptions) override;
     void seal_nodemap() override;
     void node_to_gid(UTIL::IGID_CONVERTER& gid, const ROUTING_GRAPH::NODE& node) override;
     void node_to_gid_type(UTIL::IGID_CONVERTER& gid, const ROUTING_GRAPH::NODE& node) override;

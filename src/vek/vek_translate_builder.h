@@ -35,7 +35,7 @@ public:
     virtual void set_partitions(const std::vector<NS_SYMBOL::SYM>& module_names) = 0;
     virtual void set_partitions_by_name(const std::vector<std::string>& module_names) = 0;
     /// The names of the mux types must be in the modules' symbol table by now.
-    virtual void set_mux_descriptions(const PB::MUX_DESCRIPTIONS& descriptions) = 0;
+    virtual void set_mux_descriptions(UTIL::MUX_DESCRIPTION_MAP descriptions) = 0;
     virtual void seal_nodemap() = 0;
 
     /// Sets every field of `gid`, or only those of its type. A UTIL::BASE_GID_CONVERTER will do, and may be reused.

@@ -76,5 +76,49 @@ TEST_F(MuxDescriptions, ReadsBackAndPrints) {
     EXPECT_INTERNAL_ERROR(read_into(*m_store, ""), "m_pb_mux_descriptions.mux_descriptions_size() == 0");
 }
 
+TEST_F(MuxDescriptions, GivesAnUnknownMuxForEachIndexThatItWasNotGiven) {
+    const auto dense = create();
+    m_design.table()->add("<UNKNOWN_MUX>");
+    dense->set(parsed<PB::MUX_DESCRIPTIONS>(R"(
+        mux_descriptions { is_template: false name: "M" }
+        mux_descriptions { is_template: false name: "<UNKNOWN_MUX>" }
+        mux_descriptions { is_template: true name: "M" mux_ipaths { in: 0 out: 6 } }
+        mux_descriptions { is_template: false name: "<UNKNOWN_MUX>" }
+        mux_descriptions { is_template: false name: "<UNKNOWN_MUX>" })"));
+    const auto sparse = create();
+    sparse->set_by_index({{0, parsed<PB::MUX_DESCRIPTION>("is_template: false name: 'M'")},
+                          {2, parsed<PB::MUX_DESCRIPTION>("is_template: true name: 'M' mux_ipaths { in: 0 out: 6 }")},
+                          {4, parsed<PB::MUX_DESCRIPTION>("is_template: false name: '<UNKNOWN_MUX>'")}});
+
+    for (const UTIL::IMUX_DESCRIPTIONS_BUILDER* store : {dense.get(), sparse.get()}) {
+        EXPECT_EQ(store->get_n_mux_descriptions(), 5);
+        EXPECT_EQ(store->get_mux_description(3).get_index(), 3U);
+        EXPECT_EQ(store->get_mux_description(3).get_pb()->name(), "<UNKNOWN_MUX>");
+        EXPECT_EQ(store->get_mux_description(2).get_port_type(6), IMUX_DESCRIPTION::P_OUTPUT);
+        EXPECT_EQ(store->get_mux_index(m_design.table()->lookup("<UNKNOWN_MUX>")), 1U);
+        EXPECT_THROW(store->get_mux_description(5), std::out_of_range);
+    }
+    for (const int format : {PB_BIN, PB_TXT}) EXPECT_EQ(written(*sparse, format), written(*dense, format));
+    EXPECT_EQ(printed_in_mode(*sparse, UTIL::PRINT_DETAILED), printed_in_mode(*dense, UTIL::PRINT_DETAILED));
+    EXPECT_EQ(sparse->get_pb().DebugString(), dense->get_pb().DebugString());
+}
+
+TEST_F(MuxDescriptions, HoldsOnlyTheMuxesItWasGivenHoweverHighTheirIndex) {
+    constexpr UTIL::MUX_INDEX far = 100'000'000;
+    m_store->set_by_index(
+        {{0, parsed<PB::MUX_DESCRIPTION>("is_template: false name: 'elsewhere'")},
+         {far, parsed<PB::MUX_DESCRIPTION>("is_template: true name: 'M' mux_ipaths { in: 0 out: 6 }")}});
+    EXPECT_EQ(m_store->get_n_mux_descriptions(), static_cast<int>(far) + 1);
+    EXPECT_EQ(m_store->get_mux_index(m_design.symbol("M")), far);
+    EXPECT_EQ(m_store->get_mux_description(static_cast<int>(far)).get_output_port(0), 6U);
+    EXPECT_EQ(m_store->get_mux_description(static_cast<int>(far) - 1).get_pb()->name(), "<UNKNOWN_MUX>");
+    EXPECT_EQ(printed(*m_store), "MUX_DESCRIPTIONS (100000001) {}");
+
+    // A hundred million unknown muxes make a record beyond what can be read back.
+    std::ostringstream out;
+    EXPECT_FALSE(m_store->write(out, PB_BIN));
+    EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace
 }  // namespace TESTING

@@ -136,11 +136,16 @@ TEST(TranslateFill, DescribesEveryMuxIndexUpToTheHighestHoweverManyAreUnused) {
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 69'999);
     EXPECT_THAT(output, ::testing::EndsWith("\nUnknown description for mux_index = 69999\n"));
 
-    const PB::MUX_DESCRIPTIONS& descriptions = filled->translate->get_mux_descriptions()->get_pb();
-    ASSERT_EQ(descriptions.mux_descriptions_size(), 70'001);
-    EXPECT_EQ(descriptions.mux_descriptions(0).name(), "near");
-    EXPECT_EQ(descriptions.mux_descriptions(69'999).name(), "<UNKNOWN_MUX>");
-    EXPECT_EQ(descriptions.mux_descriptions(70'000).name(), "far");
+    PB::MUX_DESCRIPTIONS dense = parsed<PB::MUX_DESCRIPTIONS>("mux_descriptions { is_template: true name: 'near' }");
+    const auto unknown = parsed<PB::MUX_DESCRIPTION>("is_template: false name: '<UNKNOWN_MUX>'");
+    for (int k = 1; k < 70'000; ++k) *dense.add_mux_descriptions() = unknown;
+    *dense.add_mux_descriptions() = parsed<PB::MUX_DESCRIPTION>("is_template: true name: 'far'");
+    for (const int format : {PB_BIN, PB_TXT}) {
+        std::ostringstream out;
+        util_write_message(dense, out, format);
+        // Compared whole, as a diff of two such texts would take long.
+        EXPECT_TRUE(written(*filled->translate->get_mux_descriptions(), format) == out.str());
+    }
 
     circuit.module("damaged").mux(mux_desc(PB::MUX_DESCRIPTION::H)).output("o").record().set_mux_index(INT32_MAX);
     EXPECT_INTERNAL_ERROR(FILLED{circuit},

@@ -93,8 +93,8 @@ protected:
         DATABASE database = create_database();
         database->set_modules(m_design.view(), m_design.hierarchy(), nullptr, nullptr);
         database->set_mux_descriptions(
-            parsed<PB::MUX_DESCRIPTIONS>("mux_descriptions { is_template: true name: 'M' mux_ipaths { in: 2 out: 1 } "
-                                         "mux_ipaths { in: 3 out: 1 } }"));
+            {{0, parsed<PB::MUX_DESCRIPTION>("is_template: true name: 'M' mux_ipaths { in: 2 out: 1 } "
+                                             "mux_ipaths { in: 3 out: 1 }")}});
 
         UTIL::ITLBLOCKS_BUILDER& blocks = *database->get_tlblocks_builder();
         blocks.add_mux_module(m_design.index("M"), 0);
