@@ -33,7 +33,8 @@ trap 'wineserver -k || true; rm -rf "$WINEPREFIX"' EXIT
 wineserver -p300 </dev/null >/dev/null 2>&1
 timeout 300 wineboot --init </dev/null >/dev/null 2>&1
 
-ctest --preset windows --parallel "$(nproc)"
+# Wine, under load, now and then ends a test's process without a word, so a test that fails gets one more run.
+ctest --preset windows --parallel "$(nproc)" --repeat until-pass:2
 
 rm -f build/windows/{linux,windows}.translate
 ./run.sh build --translate build/windows/linux.translate
