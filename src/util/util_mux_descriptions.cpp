@@ -57,10 +57,6 @@ MUX_DESCRIPTION::MUX_DESCRIPTION(MUX_INDEX index, const PB::MUX_DESCRIPTION* mes
     }
 }
 
-bool is_unknown_mux(const PB::MUX_DESCRIPTION& mux) {
-    return mux.SerializePartialAsString() == util_unknown_mux().SerializePartialAsString();
-}
-
 // The record of all descriptions is their records as single entries one after another, in binary and in text alike.
 std::string entry_bytes(const PB::MUX_DESCRIPTION& mux, int format) {
     PB::MUX_DESCRIPTIONS one;
@@ -131,11 +127,14 @@ const PB::MUX_DESCRIPTIONS& MUX_DESCRIPTIONS::get_pb() const {
 
 void MUX_DESCRIPTIONS::set(PB::MUX_DESCRIPTIONS descriptions) {
     MUX_DESCRIPTION_MAP known;
+    const std::string unknown = util_unknown_mux().SerializePartialAsString();
     const int n = descriptions.mux_descriptions_size();
     for (int i = 0; i < n; ++i) {
         PB::MUX_DESCRIPTION& mux = *descriptions.mutable_mux_descriptions(i);
         // The last one stays, as it counts the descriptions.
-        if (i + 1 == n || !is_unknown_mux(mux)) known.emplace(static_cast<MUX_INDEX>(i), std::move(mux));
+        if (i + 1 == n || mux.SerializePartialAsString() != unknown) {
+            known.emplace(static_cast<MUX_INDEX>(i), std::move(mux));
+        }
     }
     set_by_index(std::move(known));
 }
@@ -186,19 +185,18 @@ void MUX_DESCRIPTIONS::for_each(absl::FunctionRef<void(const PB::MUX_DESCRIPTION
 // Writes what one message of all descriptions would write, without making it.
 bool MUX_DESCRIPTIONS::write(RECORD_OUTPUT* output, int format) const {
     const std::string unknown = entry_bytes(util_unknown_mux(), format);
+    std::vector<std::string> known;
+    known.reserve(m_known.size());
     size_t size = (m_size - m_known.size()) * unknown.size();
-    for (const auto& entry : m_known) size += entry_bytes(entry.second, format).size();
+    for (const auto& entry : m_known) size += known.emplace_back(entry_bytes(entry.second, format)).size();
     // Nobody could read it back.
     if (util_is_binary(format) ? !util_is_readable_binary_size(size) : size > INT32_MAX) return false;
 
     google::protobuf::io::CodedOutputStream coded(output);
     coded.WriteVarint32(static_cast<uint32_t>(size));
+    auto next_known = known.begin();
     for_each([&](const PB::MUX_DESCRIPTION& mux) {
-        if (&mux == &util_unknown_mux()) {
-            coded.WriteRaw(unknown.data(), static_cast<int>(unknown.size()));
-        } else {
-            coded.WriteString(entry_bytes(mux, format));
-        }
+        coded.WriteString(&mux == &util_unknown_mux() ? unknown : *next_known++);
     });
     return !coded.HadError();
 }
