@@ -8,39 +8,8 @@
 
 namespace {
 
-void write_def(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
-    out.add_module_def(module.get_name(), static_cast<uint8_t>(module.get_primitive_type()), module.get_fileline(),
-                       module.is_unused_nonprimitive());
-    out.module_ports_begin(static_cast<int>(module.get_num_ports()));
-    for (const H2V_PORT& port : module.get_ports()) {
-        out.add_module_port(port.get_name(), static_cast<uint8_t>(port.get_direction()), port.get_fileline());
-    }
-    out.module_ports_end();
-}
-
-void write_nets(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
-    out.module_nets_begin(static_cast<int>(module.get_num_nets()));
-    std::vector<uint32_t> ports;
-    for (const H2V_NET& net : module.get_nets()) {
-        ports.clear();
-        for (const H2V_PORT* port : net.get_ports()) ports.push_back(port->get_index());
-        out.add_module_net(net.get_name(), ports, net.get_fileline());
-    }
-    out.module_nets_end();
-}
-
-void write_instances(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
-    out.module_instances_begin(static_cast<int>(module.get_num_instances()));
-    std::vector<H2V_RTL_ISERIALIZER::PIN> pins;
-    for (const H2V_INSTANCE& instance : module.get_instances()) {
-        pins.clear();
-        for (const H2V_PORT_REF& pin : instance.get_portrefs()) {
-            const H2V_INET* net = pin.get_net();
-            pins.push_back({pin.get_port()->get_index(), net != nullptr ? module.get_net_index(net) : H2V_NO_INDEX});
-        }
-        out.add_module_instance(instance.get_name(), instance.get_module()->get_index(), pins, instance.get_fileline());
-    }
-    out.module_instances_end();
+const H2V_IFILELINE* fileline_of(const H2V_IGRAPH_NODE& element, H2V_FILELINES filelines) {
+    return filelines == H2V_FILELINES::KEPT ? element.get_fileline() : nullptr;
 }
 
 void write_edges(const H2V_MODULE& module, H2V_RTL_ISERIALIZER& out) {
@@ -117,14 +86,16 @@ public:
         consumer->begin_serialize();
 
         consumer->module_defs_begin(n_modules);
-        for (H2V_IMODULE* module : modules(graph)) write_def(*own(module), *consumer);
+        for (H2V_IMODULE* module : modules(graph)) {
+            h2v_write_def(*module, own(module)->is_unused_nonprimitive(), H2V_FILELINES::KEPT, *consumer);
+        }
         consumer->module_defs_end();
 
         consumer->module_bodies_begin(n_modules);
         for (const H2V_MODULE* module : bodies_in_numbering_order(graph)) {
             consumer->add_module_body(module->get_index());
-            write_nets(*module, *consumer);
-            write_instances(*module, *consumer);
+            h2v_write_nets(*module, H2V_FILELINES::KEPT, *consumer);
+            h2v_write_instances(*module, H2V_FILELINES::KEPT, *consumer);
             write_edges(*module, *consumer);
             consumer->module_body_end();
         }
@@ -137,6 +108,44 @@ public:
 };
 
 }  // namespace
+
+void h2v_write_def(const H2V_IMODULE& module, bool is_unused_nonprimitive, H2V_FILELINES filelines,
+                   H2V_RTL_ISERIALIZER& out) {
+    out.add_module_def(module.get_name(), static_cast<uint8_t>(module.get_primitive_type()),
+                       fileline_of(module, filelines), is_unused_nonprimitive);
+    out.module_ports_begin(static_cast<int>(module.get_num_ports()));
+    for (const H2V_IPORT* port : ports(&module)) {
+        out.add_module_port(port->get_name(), static_cast<uint8_t>(port->get_direction()),
+                            fileline_of(*port, filelines));
+    }
+    out.module_ports_end();
+}
+
+void h2v_write_nets(const H2V_IMODULE& module, H2V_FILELINES filelines, H2V_RTL_ISERIALIZER& out) {
+    out.module_nets_begin(static_cast<int>(module.get_num_nets()));
+    std::vector<uint32_t> net_ports;
+    for (const H2V_INET* net : nets(&module)) {
+        net_ports.clear();
+        for (const H2V_IPORT* port : ports(net)) net_ports.push_back(port->get_index());
+        out.add_module_net(net->get_name(), net_ports, fileline_of(*net, filelines));
+    }
+    out.module_nets_end();
+}
+
+void h2v_write_instances(const H2V_IMODULE& module, H2V_FILELINES filelines, H2V_RTL_ISERIALIZER& out) {
+    out.module_instances_begin(static_cast<int>(module.get_num_instances()));
+    std::vector<H2V_RTL_ISERIALIZER::PIN> pins;
+    for (const H2V_IINSTANCE* instance : instances(&module)) {
+        pins.clear();
+        for (const H2V_IPORT_REF* pin : portrefs(instance)) {
+            const H2V_INET* net = pin->get_net();
+            pins.push_back({pin->get_port()->get_index(), net != nullptr ? module.get_net_index(net) : H2V_NO_INDEX});
+        }
+        out.add_module_instance(instance->get_name(), instance->get_module()->get_index(), pins,
+                                fileline_of(*instance, filelines));
+    }
+    out.module_instances_end();
+}
 
 std::unique_ptr<H2V_IGRAPH_WRITE> h2v_create_graph_write() {
     return std::make_unique<H2V_GRAPH_WRITE>();
