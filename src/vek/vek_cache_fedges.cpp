@@ -1,22 +1,74 @@
 #include "vek/vek_cache_fedges.h"
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 
-const UTIL::EC_FEDGE& VEK_CACHE_FEDGES::get_fedge(int index) const {
-    const VEK_CACHED_EDGE& edge = m_edges.at(index);
-    // The splitter gives the index back as a signed 16-bit number.
-    if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
-    m_fedge = {to_rtl(edge.from), to_rtl(edge.to), static_cast<uint16_t>(edge.path_index), 0};
-    if (edge.output != edge.to) m_fedge.m_mux_output = to_rtl(edge.output);
-    return m_fedge;
+#include <absl/numeric/bits.h>
+
+VEK_CACHE_FEDGES::VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module,
+                                   const UTIL::IHIERARCHY& hybrid_hierarchy, const UTIL::IHIERARCHY& rtl_hierarchy)
+    : m_edges(edges), m_module(module), m_hybrid(hybrid_hierarchy), m_rtl(rtl_hierarchy), m_path(&hybrid_hierarchy) {
+    number_ends();
+    order_subnodes();
+    for (const VEK_CACHED_EDGE& edge : m_edges) {
+        if (edge.output != edge.to && !m_outputs.contains(edge.output)) {
+            m_outputs.emplace(edge.output, convert(edge.output));
+        }
+    }
 }
 
-UTIL::NODE VEK_CACHE_FEDGES::to_rtl(UTIL::NODE hybrid_subnode) const {
-    CONVERSION& recent = m_recent[hybrid_subnode % m_recent.size()];
-    if (recent.hybrid_subnode != hybrid_subnode || recent.subnode == UTIL::INVALID_NODE) {
-        recent = {hybrid_subnode, convert(hybrid_subnode)};
+void VEK_CACHE_FEDGES::number_ends() {
+    uint32_t last = 0;
+    for (const VEK_CACHED_EDGE& edge : m_edges) last = std::max({last, edge.from, edge.to});
+    m_is_end.resize(size_t{last} / WORD_BITS + 1);
+    for (const VEK_CACHED_EDGE& edge : m_edges) {
+        for (const uint32_t end : {edge.from, edge.to}) m_is_end[end / WORD_BITS] |= uint64_t{1} << end % WORD_BITS;
     }
-    return recent.subnode;
+    m_ends_before.resize(m_is_end.size());
+    uint32_t n_ends = 0;
+    for (size_t word = 0; word < m_is_end.size(); ++word) {
+        m_ends_before[word] = n_ends;
+        n_ends += static_cast<uint32_t>(absl::popcount(m_is_end[word]));
+    }
+    if (m_edges.empty()) return;
+
+    m_subnodes.reserve(n_ends);
+    for (size_t word = 0; word < m_is_end.size(); ++word) {
+        for (uint64_t bits = m_is_end[word]; bits != 0; bits &= bits - 1) {
+            m_subnodes.push_back(convert(word * WORD_BITS + absl::countr_zero(bits)));
+        }
+    }
+}
+
+// Ends that fail to convert all become INVALID_NODE, and so one node.
+void VEK_CACHE_FEDGES::order_subnodes() {
+    if (std::adjacent_find(m_subnodes.begin(), m_subnodes.end(), std::greater_equal<>()) == m_subnodes.end()) return;
+    std::vector<UTIL::NODE> sorted = m_subnodes;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    m_index_of_rank.reserve(m_subnodes.size());
+    for (const UTIL::NODE subnode : m_subnodes) {
+        m_index_of_rank.push_back(
+            static_cast<uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), subnode) - sorted.begin()));
+    }
+    m_subnodes = std::move(sorted);
+}
+
+uint32_t VEK_CACHE_FEDGES::index_of(uint32_t hybrid_subnode) const {
+    const size_t word = hybrid_subnode / WORD_BITS;
+    const uint64_t below = (uint64_t{1} << hybrid_subnode % WORD_BITS) - 1;
+    const auto rank = m_ends_before[word] + static_cast<uint32_t>(absl::popcount(m_is_end[word] & below));
+    return m_index_of_rank.empty() ? rank : m_index_of_rank[rank];
+}
+
+void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const {
+    for (const VEK_CACHED_EDGE& edge : m_edges) {
+        // The splitter gives the index back as a signed 16-bit number.
+        if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
+        const UTIL::NODE output = edge.output != edge.to ? m_outputs.at(edge.output) : UTIL::INVALID_NODE;
+        visit({index_of(edge.from), index_of(edge.to), static_cast<uint16_t>(edge.path_index), 0, output});
+    }
 }
 
 UTIL::NODE VEK_CACHE_FEDGES::convert(UTIL::NODE hybrid_subnode) const {
