@@ -1,3 +1,9 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <absl/strings/str_split.h>
+
 #include "support/expectations.h"
 #include "support/fabric.h"
 
@@ -50,6 +56,44 @@ TEST_F(TranslateBuilds, HoldANetThatTwoMuxesDriveToTwoElements) {
     place({{"t"}, {"a", "b", "c", "q0", "q1"}});
     EXPECT_THAT(expect_database_holds_the_graph(), testing::IsSupersetOf({"/t/c/m:out -> /t/a/m:out: /t/a/m:in0",
                                                                           "/t/c/m:out -> /t/b/m:out: /t/b/m:in1"}));
+}
+
+/// By the name of each routing element that a mux output drives, the name of that output.
+std::map<std::string, std::string> drivers_of_elements(const TEXTS& answers) {
+    std::map<std::string, std::string> names;
+    std::map<std::string, std::string> drivers;
+    for (const std::string& line : answers) {
+        const std::vector<std::string> fields = absl::StrSplit(line, ' ');
+        if (line.find(" -> ") != std::string::npos || fields.size() != 7) continue;
+        names[fields[1]] = fields[0];
+        if (fields[6] != fields[1]) drivers[fields[0]] = fields[6];
+    }
+    for (auto& [element, driver] : drivers) driver = names.count(driver) != 0 ? names.at(driver) : driver;
+    return drivers;
+}
+
+TEST_F(TranslateBuilds, GiveEachElementTheDriverOfItsOwnOccurrence) {
+    // The net of `a` leaves the tile, and reaches an element of the other tile; that of `d` stays in its tile.
+    rtl.module("tile")
+        .input("in")
+        .output("out")
+        .add("a", "box", {{"out", "out"}})
+        .add("b", "logic", {{"i", "out"}})
+        .add("c", "logic", {{"i", "in"}})
+        .add("d", "box", {{"out", "y"}})
+        .add("e", "logic", {{"i", "y"}})
+        .add("f", "box", {{"in1", "y"}});
+    chip.add("t0", "tile", {{"in", "n1"}, {"out", "n0"}}).add("t1", "tile", {{"in", "n0"}, {"out", "n1"}});
+    place({{"t0", "t1"}, {"a", "b", "c", "d", "e", "f"}});
+    const std::map<std::string, std::string> drivers = drivers_of_elements(expect_database_holds_the_graph());
+    for (const auto& [element, driver] : std::map<std::string, std::string>{{"/t0/b:i", "/t0/a/m:out"},
+                                                                            {"/t1/b:i", "/t1/a/m:out"},
+                                                                            {"/t0/c:i", "/t1/a/m:out"},
+                                                                            {"/t1/c:i", "/t0/a/m:out"},
+                                                                            {"/t0/e:i", "/t0/d/m:out"},
+                                                                            {"/t1/e:i", "/t1/d/m:out"}}) {
+        EXPECT_EQ(drivers.count(element) != 0 ? drivers.at(element) : "none", driver) << element;
+    }
 }
 
 TEST_F(TranslateBuilds, GiveNoPartitionToASectorThatNeverOccurs) {
