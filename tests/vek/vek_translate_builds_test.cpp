@@ -37,7 +37,7 @@ protected:
         EXPECT_EQ(with.blc, alone.blc);
         EXPECT_EQ(with.virtual_edges, alone.virtual_edges);
 
-        const TEXTS built = with.answers(with.get_database());
+        TEXTS built = with.answers(with.get_database());
         for (const int format : {UTIL::ISERIALIZABLE::PB_BIN, UTIL::ISERIALIZABLE::PB_TXT}) {
             EXPECT_THAT(with.answers(*with.read_back(format)), ContainerEq(built)) << format;
         }
