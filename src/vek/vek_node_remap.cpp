@@ -85,23 +85,42 @@ public:
           m_uses_cache(!generation.build.no_cache) {}
 
     void leave_instance(H2V_IINSTANCE* instance) override {
+        const std::vector<OUTPUT>& outputs = outputs_of(own(instance));
+        if (outputs.empty()) return;
         const H2V_INSTANCE_SPAN path = traversal("TRN_MCFS_GENERATOR").get_hier_blks();
-        const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
-        for (H2V_PORT* output : m_outputs.of(own(instance)->get_module(), is_output)) {
-            if (m_zord.get(output).has_re_name()) {
-                const UTIL::NODE node = m_nodes.node_of(path, output);
+        for (const OUTPUT& output : outputs) {
+            const UTIL::NODE node = m_nodes.node_of(path, output.port);
+            if (output.is_element) {
                 record_alias(node, node);
                 continue;
             }
-            const H2V_PORT_REF* pin = own(instance)->find_portref(output->get_index());
-            if (pin == nullptr || !m_reach.may_reach_an_element(pin)) continue;
-
-            const UTIL::NODE node = m_nodes.node_of(path, output);
-            for (const UTIL::NODE load : find_loads(path, output, node)) record_alias(load, node);
+            for (const UTIL::NODE load : find_loads(path, output.port, node)) record_alias(load, node);
         }
     }
 
 private:
+    /// A primary output of a mux that is a routing element itself, or may drive one.
+    struct OUTPUT {
+        H2V_PORT* port;
+        bool is_element;
+    };
+
+    /// What is to be done at each occurrence of the instance, which is the same in all.
+    const std::vector<OUTPUT>& outputs_of(const H2V_INSTANCE* instance) {
+        const auto [known, is_new] = m_outputs_of.try_emplace(instance);
+        if (!is_new) return known->second;
+        const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
+        for (H2V_PORT* output : m_outputs.of(instance->get_module(), is_output)) {
+            if (m_zord.get(output).has_re_name()) {
+                known->second.push_back({output, true});
+                continue;
+            }
+            const H2V_PORT_REF* pin = instance->find_portref(output->get_index());
+            if (pin != nullptr && m_reach.may_reach_an_element(pin)) known->second.push_back({output, false});
+        }
+        return known->second;
+    }
+
     /// The module of an occurrence, and the offset in it of a mux output.
     using CACHE_KEY = std::pair<UTIL::MODULE_INDEX, UTIL::NODE>;
 
@@ -171,6 +190,7 @@ private:
     VEK_PORT_SELECTION m_outputs;
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
     bool m_uses_cache;
+    absl::flat_hash_map<const H2V_INSTANCE*, std::vector<OUTPUT>> m_outputs_of;
     std::vector<UTIL::NODE> m_loads;
     absl::flat_hash_map<CACHE_KEY, std::vector<UTIL::NODE>> m_cache;
 };
