@@ -3,8 +3,98 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 #include <absl/numeric/bits.h>
+
+#include "util/util_hierarchy.h"
+
+namespace {
+
+/// Turns hybrid subnodes of one module into RTL ones, given in ascending order: it keeps the occurrences that hold the
+/// last subnode, and descends from the innermost one that holds the next. It gives up, with INVALID_NODE, where
+/// `get_path` and `get_node` would fail.
+class ASCENDING_CONVERTER {
+public:
+    ASCENDING_CONVERTER(UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid, const UTIL::IHIERARCHY& rtl)
+        : m_hybrid{hybrid, SHAPES(hybrid.get_modules()->get_n_modules())},
+          m_rtl{rtl, SHAPES(rtl.get_modules()->get_n_modules())} {
+        const SHAPE& shape = shape_of(m_hybrid, module);
+        m_frames.push_back({&shape, &shape_of(m_rtl, module), 0, shape.num_nodes, 0});
+    }
+
+    UTIL::NODE convert(UTIL::NODE hybrid_subnode) {
+        while (m_frames.size() > 1 && hybrid_subnode >= m_frames.back().hybrid_end) m_frames.pop_back();
+        if (hybrid_subnode >= m_frames.back().hybrid_end) return UTIL::INVALID_NODE;
+        for (;;) {
+            const FRAME& frame = m_frames.back();
+            if (frame.rtl == nullptr) return UTIL::INVALID_NODE;
+            const UTIL::NODE offset = hybrid_subnode - frame.hybrid_node;
+            if (offset == 0) return frame.rtl_node;
+            const SHAPE& hybrid = *frame.hybrid;
+            if (offset >= hybrid.first_port) return frame.rtl_node + frame.rtl->first_port + offset - hybrid.first_port;
+
+            const auto after = std::upper_bound(hybrid.instance_nodes.begin(), hybrid.instance_nodes.end(), offset);
+            const auto instance = static_cast<size_t>(after - hybrid.instance_nodes.begin() - 1);
+            const SHAPE& child = shape_of(m_hybrid, hybrid.instance_modules[instance]);
+            const UTIL::NODE child_node = frame.hybrid_node + hybrid.instance_nodes[instance];
+            const SHAPE& rtl = *frame.rtl;
+            const bool is_in_rtl = instance < rtl.instance_nodes.size();
+            m_frames.push_back({&child, is_in_rtl ? &shape_of(m_rtl, rtl.instance_modules[instance]) : nullptr,
+                                child_node, child_node + child.num_nodes,
+                                is_in_rtl ? frame.rtl_node + rtl.instance_nodes[instance] : UTIL::INVALID_NODE});
+        }
+    }
+
+private:
+    /// Where the instances and ports of a module lie in one of its occurrences, counted from its node.
+    struct SHAPE {
+        std::vector<UTIL::NODE> instance_nodes;
+        std::vector<UTIL::MODULE_INDEX> instance_modules;
+        UTIL::NODE first_port = 0;
+        UTIL::NODE num_nodes = 0;
+    };
+
+    /// By module index, those that were needed so far.
+    using SHAPES = std::vector<std::unique_ptr<SHAPE>>;
+
+    struct HIERARCHY {
+        const UTIL::IHIERARCHY& hierarchy;
+        SHAPES shapes;
+    };
+
+    /// An occurrence that holds the last subnode, in both hierarchies; `rtl` is null if the RTL one has no such
+    /// occurrence.
+    struct FRAME {
+        const SHAPE* hybrid;
+        const SHAPE* rtl;
+        UTIL::NODE hybrid_node;
+        UTIL::NODE hybrid_end;
+        UTIL::NODE rtl_node;
+    };
+
+    static const SHAPE& shape_of(HIERARCHY& in, UTIL::MODULE_INDEX module) {
+        std::unique_ptr<SHAPE>& shape = in.shapes.at(module);
+        if (shape != nullptr) return *shape;
+        shape = std::make_unique<SHAPE>();
+        const int n_instances = in.hierarchy.get_modules()->get_module(static_cast<int>(module)).get_n_instances();
+        for (int instance = 0; instance < n_instances; ++instance) {
+            UTIL::MODULE_INDEX child = UTIL::MODULE_INDEX_INVALID;
+            shape->instance_nodes.push_back(
+                in.hierarchy.get_instance_node(&child, module, 0, static_cast<UTIL::INSTANCE_INDEX>(instance)));
+            shape->instance_modules.push_back(child);
+        }
+        shape->first_port = in.hierarchy.get_port_node(module, 0, 0);
+        shape->num_nodes = UTIL::count_nodes(in.hierarchy, module);
+        return *shape;
+    }
+
+    HIERARCHY m_hybrid;
+    HIERARCHY m_rtl;
+    std::vector<FRAME> m_frames;
+};
+
+}  // namespace
 
 VEK_CACHE_FEDGES::VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module,
                                    const UTIL::IHIERARCHY& hybrid_hierarchy, const UTIL::IHIERARCHY& rtl_hierarchy)
@@ -33,10 +123,14 @@ void VEK_CACHE_FEDGES::number_ends() {
     }
     if (m_edges.empty()) return;
 
+    // Those that it cannot convert are converted again, to be reported.
+    ASCENDING_CONVERTER converter(m_module, m_hybrid, m_rtl);
     m_subnodes.reserve(n_ends);
     for (size_t word = 0; word < m_is_end.size(); ++word) {
         for (uint64_t bits = m_is_end[word]; bits != 0; bits &= bits - 1) {
-            m_subnodes.push_back(convert(word * WORD_BITS + absl::countr_zero(bits)));
+            const UTIL::NODE end = word * WORD_BITS + absl::countr_zero(bits);
+            const UTIL::NODE subnode = converter.convert(end);
+            m_subnodes.push_back(subnode != UTIL::INVALID_NODE ? subnode : convert(end));
         }
     }
 }
