@@ -72,8 +72,11 @@ std::map<std::string, std::string> drivers_of_elements(const TEXTS& answers) {
     return drivers;
 }
 
-TEST_F(TranslateBuilds, GiveEachElementTheDriverOfItsOwnOccurrence) {
-    // The net of `a` leaves the tile, and reaches an element of the other tile; that of `d` stays in its tile.
+TEST_F(TranslateBuilds, GiveEachElementTheDriverOfItsOwnOccurrenceAndSplitEdgesAfterABlocksInsides) {
+    // The net of `a` leaves the tile, and reaches an element of the other tile; that of `d` stays in its tile. The
+    // insides of the blocks number what follows them differently in the database.
+    blc.module("LOGIC").add("lut", "LUT", {}, offset(1, 0, 0));
+    blc.module("LUT").logical("LUT");
     rtl.module("tile")
         .input("in")
         .output("out")
@@ -85,7 +88,10 @@ TEST_F(TranslateBuilds, GiveEachElementTheDriverOfItsOwnOccurrence) {
         .add("f", "box", {{"in1", "y"}});
     chip.add("t0", "tile", {{"in", "n1"}, {"out", "n0"}}).add("t1", "tile", {{"in", "n0"}, {"out", "n1"}});
     place({{"t0", "t1"}, {"a", "b", "c", "d", "e", "f"}});
-    const std::map<std::string, std::string> drivers = drivers_of_elements(expect_database_holds_the_graph());
+    const TEXTS answers = expect_database_holds_the_graph();
+    EXPECT_THAT(answers, testing::IsSupersetOf(
+                             {"/t0/d/m:out -> /t0/f/m:out: /t0/f/m:in1", "/t1/d/m:out -> /t1/f/m:out: /t1/f/m:in1"}));
+    const std::map<std::string, std::string> drivers = drivers_of_elements(answers);
     for (const auto& [element, driver] : std::map<std::string, std::string>{{"/t0/b:i", "/t0/a/m:out"},
                                                                             {"/t1/b:i", "/t1/a/m:out"},
                                                                             {"/t0/c:i", "/t1/a/m:out"},
