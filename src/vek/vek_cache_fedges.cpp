@@ -157,11 +157,19 @@ uint32_t VEK_CACHE_FEDGES::index_of(uint32_t hybrid_subnode) const {
 }
 
 void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const {
+    if (m_edges.empty()) return;
+    // The edges of one path follow each other, and share their destination.
+    uint32_t to = m_edges.front().to;
+    uint32_t to_index = index_of(to);
     for (const VEK_CACHED_EDGE& edge : m_edges) {
         // The splitter gives the index back as a signed 16-bit number.
         if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
+        if (edge.to != to) {
+            to = edge.to;
+            to_index = index_of(to);
+        }
         const UTIL::NODE output = edge.output != edge.to ? m_outputs.at(edge.output) : UTIL::INVALID_NODE;
-        visit({index_of(edge.from), index_of(edge.to), static_cast<uint16_t>(edge.path_index), 0, output});
+        visit({index_of(edge.from), to_index, static_cast<uint16_t>(edge.path_index), 0, output});
     }
 }
 
