@@ -54,43 +54,48 @@ private:
     std::vector<EC_NUMBERED_FEDGE> m_edges;
 };
 
-EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
-    EC_GRAPH graph;
-    const std::vector<NODE>& subnodes = fedges.get_subnodes();
-    graph.m_nodes.resize(subnodes.size());
-    for (size_t i = 0; i < subnodes.size(); ++i) graph.m_nodes[i].m_subnode = subnodes[i];
-    const auto get_mux_output = [&](const EC_NUMBERED_FEDGE& fedge) {
-        return fedge.m_mux_output == INVALID_NODE ? subnodes[fedge.m_dst] : fedge.m_mux_output;
-    };
+NODE mux_output_of(const std::vector<NODE>& subnodes, const EC_NUMBERED_FEDGE& fedge) {
+    return fedge.m_mux_output == INVALID_NODE ? subnodes[fedge.m_dst] : fedge.m_mux_output;
+}
 
-    // Only a node that several muxes merge into keeps the mux of each edge.
+/// Counts the edges into each node, and checks that they share its mux. Returns the nodes that several muxes merge
+/// into, which alone keep the mux of each edge.
+std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges, EC_GRAPH& graph) {
+    const std::vector<NODE>& subnodes = fedges.get_subnodes();
     std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
     std::vector<bool> is_merged(graph.m_nodes.size(), false);
-    size_t n_edges = 0;
     fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
-        ++n_edges;
         EC_NODE& node = graph.m_nodes[fedge.m_dst];
         ++node.m_edge_count;
         if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = fedge.m_mux_index;
         TRN_CHECK(node.m_mux_index == fedge.m_mux_index);
         NODE& mux_output = mux_outputs[fedge.m_dst];
-        if (mux_output == INVALID_NODE) mux_output = get_mux_output(fedge);
-        if (mux_output != get_mux_output(fedge)) is_merged[fedge.m_dst] = true;
+        if (mux_output == INVALID_NODE) mux_output = mux_output_of(subnodes, fedge);
+        if (mux_output != mux_output_of(subnodes, fedge)) is_merged[fedge.m_dst] = true;
     });
+    return is_merged;
+}
 
-    // Each node's run keeps its edges in their order.
+EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
+    EC_GRAPH graph;
+    const std::vector<NODE>& subnodes = fedges.get_subnodes();
+    graph.m_nodes.resize(subnodes.size());
+    for (size_t i = 0; i < subnodes.size(); ++i) graph.m_nodes[i].m_subnode = subnodes[i];
+    const std::vector<bool> is_merged = count_edges(fedges, graph);
+
+    // Each run is filled from its start, with the edges in their order, which leaves the node's index at its end.
     uint32_t run_start = 0;
     for (EC_NODE& node : graph.m_nodes) {
         node.m_edge_index = run_start;
         run_start += node.m_edge_count;
     }
-    std::vector<uint32_t> n_placed(graph.m_nodes.size(), 0);
-    graph.m_edges.resize(n_edges);
+    graph.m_edges.resize(run_start);
     fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
-        const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index + n_placed[fedge.m_dst]++;
+        const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
         graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
-        if (is_merged[fedge.m_dst]) graph.m_mux_outputs.emplace(index, get_mux_output(fedge));
+        if (is_merged[fedge.m_dst]) graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge));
     });
+    for (EC_NODE& node : graph.m_nodes) node.m_edge_index -= node.m_edge_count;
     return graph;
 }
 
