@@ -17,8 +17,7 @@ namespace {
 class ASCENDING_CONVERTER {
 public:
     ASCENDING_CONVERTER(UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid, const UTIL::IHIERARCHY& rtl)
-        : m_hybrid{hybrid, SHAPES(hybrid.get_modules()->get_n_modules())},
-          m_rtl{rtl, SHAPES(rtl.get_modules()->get_n_modules())} {
+        : m_hybrid{hybrid, {}}, m_rtl{rtl, {}} {
         const SHAPE& shape = shape_of(m_hybrid, module);
         m_frames.push_back({&shape, &shape_of(m_rtl, module), 0, shape.num_nodes, 0});
     }
@@ -55,8 +54,8 @@ private:
         UTIL::NODE num_nodes = 0;
     };
 
-    /// By module index, those that were needed so far.
-    using SHAPES = std::vector<std::unique_ptr<SHAPE>>;
+    /// Those that were needed so far, which are few of the modules where each tile has one of its own.
+    using SHAPES = absl::flat_hash_map<UTIL::MODULE_INDEX, std::unique_ptr<SHAPE>>;
 
     struct HIERARCHY {
         const UTIL::IHIERARCHY& hierarchy;
@@ -74,7 +73,7 @@ private:
     };
 
     static const SHAPE& shape_of(HIERARCHY& in, UTIL::MODULE_INDEX module) {
-        std::unique_ptr<SHAPE>& shape = in.shapes.at(module);
+        std::unique_ptr<SHAPE>& shape = in.shapes[module];
         if (shape != nullptr) return *shape;
         shape = std::make_unique<SHAPE>();
         const int n_instances = in.hierarchy.get_modules()->get_module(static_cast<int>(module)).get_n_instances();
