@@ -29,7 +29,8 @@ struct ROW {
 using ROW_VISITOR = absl::FunctionRef<void(const ROW&)>;
 
 /// Visits the rows of the next record, those of each list in order. Accepts exactly what `util_read_message` does.
-/// Before that, `expect` may be told how many rows of a list have arrived, to make room for them.
+/// Before that, if the record is at hand whole, `expect` may be told how many rows of a list it holds, to make room for
+/// them. A long record is read in pieces and never held whole.
 bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit,
                absl::FunctionRef<void(int list, size_t n_rows)> expect);
 
