@@ -71,6 +71,25 @@ TEST_F(EdgeCache, FindsTheFirstEdgeBetweenTwoSubnodes) {
                           "node.m_mux_index == fedge.m_mux_index");
 }
 
+TEST_F(EdgeCache, LooksUpTheFirstNodeOfASubnodeInAFileThatDoesNotSortThem) {
+    const std::string graph = R"(
+        nodes { subnode: 4 mux_index: 6 edge_index: 0 edge_count: 1 }
+        nodes { subnode: 2 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
+        nodes { subnode: 4 mux_index: 7 edge_index: 1 edge_count: 1 }
+        nodes { subnode: 3 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
+        edges { ipath_index: 5 src_index: 1 }
+        edges { ipath_index: 9 src_index: 3 })";
+    const EDGECACHE_BUILDER cache = read(record<PB::UTIL::EDGECACHE>("modules: 2") + record<PB::UTIL::EC_GRAPH>(graph));
+    const auto find = [&](UTIL::NODE src, UTIL::NODE dst) {
+        EC_FEDGE edge{src, dst};
+        const bool found = cache.find_edge(edge, 2);
+        return std::tuple(found, int{edge.m_ipath_index}, int{edge.m_mux_index});
+    };
+    EXPECT_EQ(find(2, 4), std::tuple(true, 5, 6));
+    EXPECT_EQ(find(3, 4), std::tuple(false, int{EC_FEDGE::INDEX_INVALID}, int{EC_FEDGE::INDEX_INVALID}));
+    EXPECT_EQ(find(4, 3), std::tuple(false, int{EC_FEDGE::INDEX_INVALID}, int{EC_FEDGE::INDEX_INVALID}));
+}
+
 TEST_F(EdgeCache, StoresModulesAndNodesAscendingAndIndexesSignExtended) {
     const std::string graph = R"(
         nodes { subnode: 2 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
