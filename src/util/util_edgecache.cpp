@@ -95,10 +95,20 @@ bool points_inside_itself(const EC_GRAPH& graph) {
            std::all_of(graph.m_edges.begin(), graph.m_edges.end(), has_its_source);
 }
 
+/// As many as the nodes' runs of edges reach, whether or not they point inside the graph.
+size_t count_claimed_edges(const std::vector<EC_NODE>& nodes) {
+    uint64_t n_edges = 0;
+    for (const EC_NODE& node : nodes) n_edges = std::max(n_edges, uint64_t{node.m_edge_index} + node.m_edge_count);
+    return n_edges;
+}
+
 /// False if the record does not read, or points outside itself.
 bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
-    const auto expect = [&](int list, size_t n_rows) {
-        list == PB_GRAPH::kNodesFieldNumber ? graph.m_nodes.reserve(n_rows) : graph.m_edges.reserve(n_rows);
+    size_t max_edges = 0;
+    const auto expect = [&](int list, size_t n_rows, bool is_exact) {
+        if (list == PB_GRAPH::kEdgesFieldNumber) max_edges = n_rows;
+        if (is_exact)
+            list == PB_GRAPH::kNodesFieldNumber ? graph.m_nodes.reserve(n_rows) : graph.m_edges.reserve(n_rows);
     };
     const auto add_row = [&](const ROW& row) {
         const auto get16 = [&](int field) { return static_cast<uint16_t>(row.m_values[field]); };
@@ -107,6 +117,8 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
             graph.m_nodes.push_back({get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
                                      get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)});
         } else {
+            // The nodes, which come first, tell how many edges follow, where the record is too long to count them.
+            if (graph.m_edges.empty()) graph.m_edges.reserve(std::min(count_claimed_edges(graph.m_nodes), max_edges));
             if (row.m_present[PB_EDGE::kMuxOutputFieldNumber]) {
                 graph.m_mux_outputs.emplace(graph.m_edges.size(), get32(PB_EDGE::kMuxOutputFieldNumber));
             }

@@ -56,7 +56,7 @@ bool read_plain_fields(const uint8_t* next, const uint8_t* end, ROW& row) {
 }
 
 /// Counts on each list's rows standing together in the plain form; where they do not, it reports too few.
-void announce_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(int, size_t)> expect) {
+void announce_rows(absl::string_view bytes, int n_lists, ROW_EXPECTER expect) {
     size_t next = 0;
     for (int list = 1; list <= n_lists; ++list) {
         const auto tag = static_cast<char>(make_tag(list, LENGTH_DELIMITED));
@@ -64,7 +64,7 @@ void announce_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(
         for (; next + ROW_HEADER_BYTES <= bytes.size() && bytes[next] == tag; ++n_rows) {
             next += ROW_HEADER_BYTES + static_cast<uint8_t>(bytes[next + 1]);
         }
-        expect(list, n_rows);
+        expect(list, n_rows, true);
     }
 }
 
@@ -136,8 +136,7 @@ private:
 
 }  // namespace
 
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit,
-               absl::FunctionRef<void(int, size_t)> expect) {
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit, ROW_EXPECTER expect) {
     const int n_lists = type.GetDescriptor()->field_count();
     // Text, and whatever binary is not plain, is left to protobuf to judge and to put into the plain form.
     const auto visit_message = [&](absl::FunctionRef<bool(MESSAGE*)> parse) {
@@ -155,7 +154,12 @@ bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR
     PIECEWISE_ROWS rows(n_lists, visit, visit_binary);
     bool is_first = true;
     return util_read_binary_record_pieces(input, [&](absl::string_view piece, size_t n_after) {
-        if (is_first && n_after == 0) announce_rows(piece, n_lists, expect);
+        if (is_first && n_after == 0) {
+            announce_rows(piece, n_lists, expect);
+        } else if (is_first) {
+            for (int list = 1; list <= n_lists; ++list)
+                expect(list, (piece.size() + n_after) / ROW_HEADER_BYTES, false);
+        }
         is_first = false;
         return rows.add(piece, n_after);
     });

@@ -28,7 +28,7 @@ std::string read_as_rows(const std::string& bytes, int piece_bytes) {
     };
     const std::string stream = stream_of({bytes});
     google::protobuf::io::ArrayInputStream in(stream.data(), static_cast<int>(stream.size()), piece_bytes);
-    const bool accepted = UTIL::read_rows(&in, MESSAGE::default_instance(), PB_BIN, add_row, [](int, size_t) {});
+    const bool accepted = UTIL::read_rows(&in, MESSAGE::default_instance(), PB_BIN, add_row, [](int, size_t, bool) {});
     return accepted ? message.SerializePartialAsString() : "refused";
 }
 
