@@ -119,6 +119,11 @@ TEST_F(EdgeCache, RefusesRecordsThatAreMissingOrPointOutside) {
           "nodes { edge_count: 1 } edges { src_index: 1 }"}) {
         EXPECT_FALSE(reads(header + record<PB::UTIL::EC_GRAPH>(graph))) << graph;
     }
+
+    // Too long a record to count its edges before they come, whose nodes claim more than memory holds.
+    std::string long_graph = "nodes { edge_index: 0xFFFFFFFF edge_count: 0xFFFFFFFF } edges {}";
+    for (int i = 0; i < 20000; ++i) long_graph += " nodes { subnode: " + std::to_string(i) + " }";
+    EXPECT_FALSE(reads(header + record<PB::UTIL::EC_GRAPH>(long_graph)));
 }
 
 TEST_F(EdgeCache, PrintsInEachMode) {
