@@ -104,11 +104,14 @@ size_t count_claimed_edges(const std::vector<EC_NODE>& nodes) {
 
 /// False if the record does not read, or points outside itself.
 bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
+    // The nodes, which come first, claim how many edges follow; room is made for no more than the record could hold.
     size_t max_edges = 0;
     const auto expect = [&](int list, size_t n_rows, bool is_exact) {
-        if (list == PB_GRAPH::kEdgesFieldNumber) max_edges = n_rows;
-        if (is_exact)
-            list == PB_GRAPH::kNodesFieldNumber ? graph.m_nodes.reserve(n_rows) : graph.m_edges.reserve(n_rows);
+        if (list == PB_GRAPH::kEdgesFieldNumber) {
+            max_edges = n_rows;
+        } else if (is_exact) {
+            graph.m_nodes.reserve(n_rows);
+        }
     };
     const auto add_row = [&](const ROW& row) {
         const auto get16 = [&](int field) { return static_cast<uint16_t>(row.m_values[field]); };
@@ -117,7 +120,6 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
             graph.m_nodes.push_back({get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
                                      get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)});
         } else {
-            // The nodes, which come first, tell how many edges follow, where the record is too long to count them.
             if (graph.m_edges.empty()) graph.m_edges.reserve(std::min(count_claimed_edges(graph.m_nodes), max_edges));
             if (row.m_present[PB_EDGE::kMuxOutputFieldNumber]) {
                 graph.m_mux_outputs.emplace(graph.m_edges.size(), get32(PB_EDGE::kMuxOutputFieldNumber));
