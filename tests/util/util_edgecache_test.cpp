@@ -15,6 +15,7 @@ using UTIL::EDGECACHE_BUILDER;
 class FEDGES final : public UTIL::IEDGECACHE::IFEDGES {
 public:
     FEDGES(std::initializer_list<EC_FEDGE> edges) : m_edges(edges) {}
+    explicit FEDGES(std::vector<EC_FEDGE> edges) : m_edges(std::move(edges)) {}
 
     uint32_t get_n_fedges() const override { return static_cast<uint32_t>(m_edges.size()); }
     const EC_FEDGE& get_fedge(int index) const override { return m_current = m_edges.at(index); }
@@ -88,6 +89,21 @@ TEST_F(EdgeCache, LooksUpTheFirstNodeOfASubnodeInAFileThatDoesNotSortThem) {
     EXPECT_EQ(find(2, 4), std::tuple(true, 5, 6));
     EXPECT_EQ(find(3, 4), std::tuple(false, int{EC_FEDGE::INDEX_INVALID}, int{EC_FEDGE::INDEX_INVALID}));
     EXPECT_EQ(find(4, 3), std::tuple(false, int{EC_FEDGE::INDEX_INVALID}, int{EC_FEDGE::INDEX_INVALID}));
+}
+
+TEST_F(EdgeCache, ReadsBackAGraphTooLongToArriveWhole) {
+    // A chain, each node fed by the one before it through a path of its own.
+    std::vector<EC_FEDGE> chain;
+    for (uint16_t i = 0; i < 20000; ++i) chain.push_back({i, i + UTIL::NODE{1}, static_cast<uint16_t>(i % 7), 6});
+    m_cache.add_module(2, FEDGES(chain));
+    const std::string bytes = written(m_cache);
+    EDGECACHE_BUILDER copy = read(bytes);
+    EXPECT_EQ(written(copy), bytes);
+    for (const UTIL::NODE src : {0, 9999, 19999}) {
+        EC_FEDGE edge{src, src + 1};
+        EXPECT_TRUE(copy.find_edge(edge, 2));
+        EXPECT_EQ(edge.m_ipath_index, src % 7);
+    }
 }
 
 TEST_F(EdgeCache, StoresModulesAndNodesAscendingAndIndexesSignExtended) {
