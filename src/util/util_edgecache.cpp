@@ -1,6 +1,7 @@
 #include "util/util_edgecache.h"
 
 #include <algorithm>
+#include <numeric>
 #include <ostream>
 
 #include <trnvek/pb/edgecache.pb.h>
@@ -108,10 +109,23 @@ bool points_inside_itself(const EC_GRAPH& graph) {
            std::all_of(graph.m_edges.begin(), graph.m_edges.end(), has_its_source);
 }
 
+/// As many as the nodes' runs of edges reach, whether or not they point inside the graph.
+size_t count_claimed_edges(const std::vector<EC_NODE>& nodes) {
+    uint64_t n_edges = 0;
+    for (const EC_NODE& node : nodes) n_edges = std::max(n_edges, uint64_t{node.m_edge_index} + node.m_edge_count);
+    return n_edges;
+}
+
 /// False if the record does not read, or points outside itself.
 bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
-    const auto expect = [&](int list, size_t n_rows) {
-        list == PB_GRAPH::kNodesFieldNumber ? graph.m_nodes.reserve(n_rows) : graph.m_edges.reserve(n_rows);
+    // The nodes, which come first, claim how many edges follow; room is made for no more than the record could hold.
+    size_t max_edges = 0;
+    const auto expect = [&](int list, size_t n_rows, bool is_exact) {
+        if (list == PB_GRAPH::kEdgesFieldNumber) {
+            max_edges = n_rows;
+        } else if (is_exact) {
+            graph.m_nodes.reserve(n_rows);
+        }
     };
     const auto add_row = [&](const ROW& row) {
         const auto get16 = [&](int field) { return static_cast<uint16_t>(row.m_values[field]); };
@@ -120,6 +134,7 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
             graph.m_nodes.push_back({get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
                                      get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)});
         } else {
+            if (graph.m_edges.empty()) graph.m_edges.reserve(std::min(count_claimed_edges(graph.m_nodes), max_edges));
             if (row.m_present[PB_EDGE::kMuxOutputFieldNumber]) {
                 graph.m_mux_outputs.emplace(graph.m_edges.size(), get32(PB_EDGE::kMuxOutputFieldNumber));
             }
@@ -128,6 +143,13 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
     };
     return read_rows(input, PB_GRAPH::default_instance(), format, add_row, expect) && points_inside_itself(graph);
 }
+
+// Also compares a node with a subnode, which may be beyond 32 bits and then belongs to no node.
+struct HAS_LOWER_SUBNODE {
+    bool operator()(const EC_NODE& a, const EC_NODE& b) const { return a.m_subnode < b.m_subnode; }
+    bool operator()(const EC_NODE& node, NODE subnode) const { return node.m_subnode < subnode; }
+};
+constexpr HAS_LOWER_SUBNODE has_lower_subnode;
 
 uint32_t sign_extend(uint16_t index) {
     return static_cast<uint32_t>(static_cast<int16_t>(index));
@@ -195,19 +217,41 @@ bool EC_FEDGE::const_iterator::operator!=(const const_iterator& other) const {
     return m_node_index != other.m_node_index || m_position != other.m_position;
 }
 
+EC_FGRAPH::EC_FGRAPH(EC_GRAPH graph) : m_graph(std::move(graph)) {
+    const std::vector<EC_NODE>& nodes = m_graph.m_nodes;
+    if (std::is_sorted(nodes.begin(), nodes.end(), has_lower_subnode)) return;
+    m_order.resize(nodes.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&](uint32_t a, uint32_t b) { return has_lower_subnode(nodes[a], nodes[b]); });
+}
+
+const EC_NODE* EC_FGRAPH::find_node(NODE subnode) const {
+    const std::vector<EC_NODE>& nodes = m_graph.m_nodes;
+    const EC_NODE* found = nullptr;
+    if (m_order.empty()) {
+        const auto first = std::lower_bound(nodes.begin(), nodes.end(), subnode, has_lower_subnode);
+        if (first != nodes.end()) found = &*first;
+    } else {
+        const auto first = std::lower_bound(m_order.begin(), m_order.end(), subnode, [&](uint32_t index, NODE wanted) {
+            return has_lower_subnode(nodes[index], wanted);
+        });
+        if (first != m_order.end()) found = &nodes[*first];
+    }
+    return found != nullptr && found->m_subnode == subnode ? found : nullptr;
+}
+
 bool EC_FGRAPH::find_edge(EC_FEDGE& edge) const {
     const auto& [nodes, edges, mux_outputs] = m_graph;
-    if (m_node_index.size() == 0) {
-        for (uint32_t i = 0; i < nodes.size(); ++i) m_node_index.find_or_add(nodes[i].m_subnode, i);
-    }
-    const uint32_t* src_index = m_node_index.find(edge.m_src);
-    const uint32_t* dst_index = m_node_index.find(edge.m_dst);
-    if (src_index == nullptr || dst_index == nullptr) return false;
+    const EC_NODE* source = find_node(edge.m_src);
+    const EC_NODE* destination = find_node(edge.m_dst);
+    if (source == nullptr || destination == nullptr) return false;
 
-    const EC_NODE& node = nodes[*dst_index];
+    const auto src_index = static_cast<uint32_t>(source - nodes.data());
+    const EC_NODE& node = *destination;
     const auto first = edges.begin() + node.m_edge_index;
     const auto last = first + node.m_edge_count;
-    const auto found = std::find_if(first, last, [&](const EC_EDGE& other) { return other.m_src_index == *src_index; });
+    const auto found = std::find_if(first, last, [&](const EC_EDGE& other) { return other.m_src_index == src_index; });
     if (found == last) return false;
     edge.m_ipath_index = found->m_ipath_index;
     edge.m_mux_index = node.m_mux_index;

@@ -17,7 +17,8 @@
 namespace UTIL {
 
 struct EC_NODE {
-    NODE m_subnode = INVALID_NODE;
+    /// Below MAX_SUPPORTED_NODES, as every node is.
+    uint32_t m_subnode = UINT32_MAX;
     /// Invalid if no edge enters the node.
     uint16_t m_mux_index = EC_FEDGE::INDEX_INVALID;
     /// The edges into the node, as a run of its graph's edges.
@@ -62,7 +63,7 @@ private:
 /// The cached edges of one module.
 class EC_FGRAPH {
 public:
-    explicit EC_FGRAPH(EC_GRAPH graph) : m_graph(std::move(graph)) {}
+    explicit EC_FGRAPH(EC_GRAPH graph);
 
     const EC_GRAPH& get_graph() const { return m_graph; }
     bool find_edge(EC_FEDGE& edge) const;
@@ -71,9 +72,13 @@ public:
     EC_FEDGE::const_iterator end() const { return {m_graph, m_graph.m_nodes.size()}; }
 
 private:
+    /// The first node with that subnode, or null.
+    const EC_NODE* find_node(NODE subnode) const;
+
     EC_GRAPH m_graph;
-    // By subnode; filled by the first lookup.
-    mutable NODE_TABLE<uint32_t> m_node_index;
+    // The indexes of the nodes by ascending subnode, kept only where the nodes are not stored so: a file may hold them
+    // in any order.
+    std::vector<uint32_t> m_order;
 };
 
 /// An edge whose ends are indexes into the subnodes of its module's graph.
