@@ -267,4 +267,6 @@ void vek_generate_inserted_nodes(VEK_GENERATION& generation) {
 void vek_generate_mux_nodes(VEK_GENERATION& generation) {
     VEK_MUX_NODE_GENERATOR generator(generation);
     generation.walk_muxes(generator);
+    // The last pass: the edges look up the host's ids from here on.
+    generation.primary_ids.compact();
 }

@@ -95,3 +95,18 @@ void VEK_NODE_INDEX::open(GROUP& group) {
     m_end = std::copy_n(run, count_bits(group.present), m_end);
     m_open_group = &group;
 }
+
+void VEK_NODE_INDEX::compact() {
+    size_t n_values = 0;
+    for (const GROUP& group : m_groups) n_values += count_bits(group.present);
+    std::vector<uint32_t> compacted(n_values);
+    uint32_t* next = compacted.data();
+    for (GROUP& group : m_groups) {
+        const uint32_t* run = std::exchange(group.values, next);
+        next = std::copy_n(run, count_bits(group.present), next);
+    }
+    m_chunks.clear();
+    m_compacted = std::move(compacted);
+    m_open_group = nullptr;
+    m_end = nullptr;
+}
