@@ -1,7 +1,11 @@
 #include "vek/vek_node_generators.h"
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_zord.h"
@@ -44,13 +48,93 @@ const TRN_TRACE_RES* only_driver(const TRN_RTL_ITRACE& tracer) {
     return &tracer.get_res().front();
 }
 
+/// The nodes inside a block, as the first occurrence of its module made them, in the order of the walk.
+///
+/// Every occurrence of a block module has the same BLC insides, with the same annotations and hybrid offsets, and each
+/// instance in them lies at the same offset from the block's cell. Nothing inside is traced or entered in the
+/// database. So another occurrence makes the same nodes, at its own node and cell, unless its cell puts an instance
+/// where the walk would warn or fail: `fits` tells.
+class VEK_BLOCK_INSIDES {
+public:
+    struct NODE {
+        H2V_PORT* port;
+        const PB::ZORD_MODULE* block;
+        NS_SYMBOL::SYM logical_name;
+        VEK_NODE_TYPE type;
+        int32_t re_index;
+        /// From the block's node.
+        uint32_t offset;
+        uint32_t instance;
+    };
+
+    struct INSTANCE {
+        /// Below the block.
+        std::vector<H2V_IINSTANCE*> chain;
+        /// From the block's cell.
+        std::array<int64_t, 3> offset;
+        bool has_nodes = false;
+    };
+
+    bool is_complete() const { return m_is_complete; }
+    void complete() { m_is_complete = true; }
+
+    void add_instance(H2V_INSTANCE_SPAN chain, VEK::LOCATION cell, VEK::LOCATION location) {
+        INSTANCE& instance = m_instances.emplace_back();
+        instance.chain.assign(chain.begin(), chain.end());
+        instance.offset = difference(location, cell);
+    }
+
+    void add_node(const NODE& node) {
+        m_nodes.push_back(node);
+        m_nodes.back().instance = static_cast<uint32_t>(m_instances.size() - 1);
+        m_instances.back().has_nodes = true;
+    }
+
+    /// Whether every instance inside the block at `cell` and `depth` has a location and a chain that the walk allows,
+    /// and each node a cell.
+    bool fits(VEK::LOCATION cell, size_t depth) const {
+        const auto is_int32 = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+        for (const INSTANCE& instance : m_instances) {
+            if (depth + instance.chain.size() > H2V_MAX_DEPTH) return false;
+            const std::array<int64_t, 3> location = sum(cell, instance.offset);
+            if (!std::all_of(location.begin(), location.end(), is_int32)) return false;
+            if (instance.has_nodes && (location[0] == ZORD_NO_POSITION || location[1] == ZORD_NO_POSITION)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::vector<NODE>& get_nodes() const { return m_nodes; }
+    const std::vector<INSTANCE>& get_instances() const { return m_instances; }
+
+    static VEK::LOCATION location_of(const INSTANCE& instance, VEK::LOCATION cell) {
+        const std::array<int64_t, 3> location = sum(cell, instance.offset);
+        return {static_cast<int32_t>(location[0]), static_cast<int32_t>(location[1]),
+                static_cast<int32_t>(location[2])};
+    }
+
+private:
+    static std::array<int64_t, 3> difference(VEK::LOCATION a, VEK::LOCATION b) {
+        return {int64_t{a.x} - b.x, int64_t{a.y} - b.y, int64_t{a.index} - b.index};
+    }
+    static std::array<int64_t, 3> sum(VEK::LOCATION a, const std::array<int64_t, 3>& b) {
+        return {a.x + b[0], a.y + b[1], a.index + b[2]};
+    }
+
+    std::vector<NODE> m_nodes;
+    std::vector<INSTANCE> m_instances;
+    bool m_is_complete = false;
+};
+
 class VEK_BLC_NODE_GENERATOR final : public VEK_VISITOR_BASE {
 public:
     explicit VEK_BLC_NODE_GENERATOR(VEK_GENERATION& generation)
         : m_generation(generation),
           m_walk(this, generation.build.rtl_annss, generation.build.blc_annss, generation.build.instance_tree,
                  generation.build.position),
-          m_tracer(trn_create_rtl_tracer_for_blc_node_generator(generation.build.rtl_annss)) {}
+          m_tracer(trn_create_rtl_tracer_for_blc_node_generator(generation.build.rtl_annss)),
+          m_insides(generation.build.rtl_graph->get_num_modules()) {}
 
     void run() { m_walk.traverse_full(m_generation.build.rtl_graph, m_generation.build.blc_graph); }
 
@@ -58,6 +142,26 @@ public:
     void set_annss(H2V_IANNSS* annotations) override { m_zord = &annotations->get_zord(); }
 
     void enter_instance(H2V_IINSTANCE* instance) override {
+        const bool is_block = m_walk.is_on_rtl();
+        if (m_recording != nullptr) {
+            m_recording->add_instance(H2V_INSTANCE_SPAN(m_walk.get_hier_blks()).subspan(m_block_depth), m_block_cell,
+                                      m_walk.get_location_data());
+        }
+        if (!add_nodes(instance)) {
+            // What the walk warned of here depends on the block's cell.
+            if (m_recording != nullptr) *std::exchange(m_recording, nullptr) = VEK_BLOCK_INSIDES();
+            return;
+        }
+        if (is_block) enter_block(instance);
+    }
+
+    void leave_instance(H2V_IINSTANCE* /*instance*/) override {
+        if (m_walk.is_on_rtl() && m_recording != nullptr) std::exchange(m_recording, nullptr)->complete();
+    }
+
+private:
+    /// False if the walk warned of the instance's location and left its nodes out.
+    bool add_nodes(H2V_IINSTANCE* instance) {
         const H2V_MODULE* master = own(instance->get_module());
         const PB::ZORD_MODULE& record = m_zord->get(master);
         const PB::ZORD_MODULE& block = is_prim_mux(record) ? m_zord->get(instance->get_parent()) : record;
@@ -66,7 +170,10 @@ public:
         for (H2V_PORT& port : master->get_ports()) {
             const PB::ZORD_APORT& annotation = m_zord->get(&port);
             if (!is_routing_element(annotation)) continue;
-            if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) return warn_of_invalid_offset(&port);
+            if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) {
+                warn_of_invalid_offset(&port);
+                return false;
+            }
 
             const H2V_INSTANCE_SPAN path = m_walk.get_hier_blks();
             const UTIL::NODE port_node = valid_node_of(m_generation, path, &port);
@@ -74,14 +181,55 @@ public:
                            {&port, block, NS_SYMBOL::SYM(annotation.logical_name())}, annotation.re_name(), location);
             node.set_re_index(annotation.re_index());
             m_generation.primary_ids.add(port_node, m_generation.builder.add_node(node));
-            if (!m_walk.is_on_rtl()) continue;
+            if (!m_walk.is_on_rtl()) {
+                if (m_recording != nullptr) {
+                    m_recording->add_node({&port, &block, NS_SYMBOL::SYM(annotation.logical_name()),
+                                           annotation.re_name(), annotation.re_index(),
+                                           static_cast<uint32_t>(port_node - m_block_node), 0});
+                }
+                continue;
+            }
 
             vek_register_node(m_generation, path, &port, node);
             if (!port.is_output()) let_driver_merge(&port);
         }
+        return true;
     }
 
-private:
+    /// Replays the insides of the block if an earlier occurrence has made them, or else has the walk make them.
+    void enter_block(H2V_IINSTANCE* instance) {
+        if (m_generation.build.no_cache) return;
+        m_block_node = m_generation.hybrid_nodes.locate(m_walk.get_hier_blks()).node;
+        m_block_cell = m_walk.get_location_data();
+        VEK_BLOCK_INSIDES& insides = m_insides[own(instance->get_module())->get_index()];
+        if (!insides.is_complete()) {
+            m_recording = &insides;
+            m_block_depth = m_walk.get_hier_blks().size();
+        } else if (insides.fits(m_block_cell, m_walk.get_hier_blks().size())) {
+            replay(insides);
+            m_walk.skip_insides();
+        }
+    }
+
+    void replay(const VEK_BLOCK_INSIDES& insides) {
+        m_path.assign(m_walk.get_hier_blks().begin(), m_walk.get_hier_blks().end());
+        const size_t block_depth = m_path.size();
+        const VEK_BLOCK_INSIDES::INSTANCE* instance = nullptr;
+        VEK::LOCATION location;
+        for (const VEK_BLOCK_INSIDES::NODE& cached : insides.get_nodes()) {
+            if (instance != &insides.get_instances()[cached.instance]) {
+                instance = &insides.get_instances()[cached.instance];
+                m_path.resize(block_depth);
+                m_path.insert(m_path.end(), instance->chain.begin(), instance->chain.end());
+                location = VEK_BLOCK_INSIDES::location_of(*instance, m_block_cell);
+            }
+            NODE_IMPL node(m_generation.build.grid_bounds, m_path, {cached.port, *cached.block, cached.logical_name},
+                           cached.type, location);
+            node.set_re_index(cached.re_index);
+            m_generation.primary_ids.add(m_block_node + cached.offset, m_generation.builder.add_node(node));
+        }
+    }
+
     void warn_of_invalid_offset(const H2V_IPORT* port) const {
         std::cout << "Warning: Invalid offset found! port " << port->get_name() << " module "
                   << port->get_parent()->get_name() << " at ";
@@ -100,6 +248,15 @@ private:
     VEK_FULL_TRAVERSE_BLC m_walk;
     H2V_ZORD_VIEW* m_zord = nullptr;
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
+
+    // By the index of the block's RTL module.
+    std::vector<VEK_BLOCK_INSIDES> m_insides;
+    // Those of the block that the walk is in, and what it is recording there, if anything.
+    VEK_BLOCK_INSIDES* m_recording = nullptr;
+    UTIL::NODE m_block_node = UTIL::INVALID_NODE;
+    VEK::LOCATION m_block_cell;
+    size_t m_block_depth = 0;
+    H2V_INSTANCES m_path;
 };
 
 class VEK_INSERT_NODE_GENERATOR final : public VEK_VISITOR_BASE {
