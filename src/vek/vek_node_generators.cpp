@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_zord.h"
 #include "util/util_gid_converter.h"
@@ -47,6 +49,49 @@ const TRN_TRACE_RES* only_driver(const TRN_RTL_ITRACE& tracer) {
     TRN_CHECK_TEXT(tracer.get_res().size() == 1, "m_tracer->get_res().size() == 1");
     return &tracer.get_res().front();
 }
+
+/// What traces from ports have found, for those traces that stayed inside the module around the last few instances
+/// of their start: the module whose occurrence holds those instances, as every other occurrence of it does. A tracer
+/// that tests only modules and their annotations goes the same way there, so the result holds, counted from that
+/// occurrence. It is kept by those instances and the port, which the module owns.
+template <class RESULT>
+class VEK_TRACE_MEMO {
+public:
+    /// The last `chain_length` instances of the start lead from the module's occurrence to the port.
+    struct FOUND {
+        const RESULT* result;
+        size_t chain_length;
+    };
+
+    /// The result of an earlier trace from the same port below the same instances, if any.
+    std::optional<FOUND> find(H2V_INSTANCE_SPAN start, const H2V_IPORT* port) const {
+        for (size_t length = 0; length <= std::min(MAX_CHAIN, start.size()); ++length) {
+            const auto found = m_results.find(key(start.last(length), port));
+            if (found != m_results.end()) return FOUND{&found->second, length};
+        }
+        return std::nullopt;
+    }
+
+    /// `enclosing_depth` is how many of the start instances the trace never left.
+    void add(H2V_INSTANCE_SPAN start, const H2V_IPORT* port, size_t enclosing_depth, RESULT result) {
+        const size_t length = start.size() - enclosing_depth;
+        if (length <= MAX_CHAIN) m_results.emplace(key(start.last(length), port), std::move(result));
+    }
+
+private:
+    // Nearly every trace stays within the tile of its start.
+    static constexpr size_t MAX_CHAIN = 3;
+    using KEY = std::array<const void*, MAX_CHAIN + 1>;
+
+    static KEY key(H2V_INSTANCE_SPAN chain, const H2V_IPORT* port) {
+        KEY key{};
+        std::copy(chain.begin(), chain.end(), key.begin());
+        key.back() = port;
+        return key;
+    }
+
+    absl::flat_hash_map<KEY, RESULT> m_results;
+};
 
 /// The nodes inside a block, as the first occurrence of its module made them, in the order of the walk.
 ///
@@ -237,17 +282,33 @@ private:
     }
 
     void let_driver_merge(H2V_IPORT* input) {
-        m_tracer->restart(m_walk.get_hier_blks());
-        m_tracer->trace_up_input(input);
-        if (const TRN_TRACE_RES* driver = only_driver(*m_tracer)) {
-            m_generation.rtl_zord.get(driver->m_port).set_merge_type(PB::ZORD_APORT::POTENTIAL_MERGE);
+        if (H2V_IPORT* driver = find_driver(input)) {
+            m_generation.rtl_zord.get(driver).set_merge_type(PB::ZORD_APORT::POTENTIAL_MERGE);
         }
+    }
+
+    /// The mux output that alone drives the input, or null.
+    H2V_IPORT* find_driver(H2V_IPORT* input) {
+        const H2V_INSTANCE_SPAN start = m_walk.get_hier_blks();
+        if (m_generation.build.no_cache) return trace_driver(start, input);
+        if (const auto found = m_drivers.find(start, input)) return *found->result;
+        H2V_IPORT* driver = trace_driver(start, input);
+        m_drivers.add(start, input, m_tracer->get_enclosing_depth(), driver);
+        return driver;
+    }
+
+    H2V_IPORT* trace_driver(H2V_INSTANCE_SPAN start, H2V_IPORT* input) {
+        m_tracer->restart(start);
+        m_tracer->trace_up_input(input);
+        const TRN_TRACE_RES* driver = only_driver(*m_tracer);
+        return driver != nullptr ? driver->m_port : nullptr;
     }
 
     VEK_GENERATION& m_generation;
     VEK_FULL_TRAVERSE_BLC m_walk;
     H2V_ZORD_VIEW* m_zord = nullptr;
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
+    VEK_TRACE_MEMO<H2V_IPORT*> m_drivers;
 
     // By the index of the block's RTL module.
     std::vector<VEK_BLOCK_INSIDES> m_insides;
@@ -339,6 +400,16 @@ public:
     }
 
 private:
+    /// The routing elements that a mux output drives, and whether it drives muxes too. Counted from the occurrence that
+    /// holds the trace for them: the chain of instances down to the last element, and its node.
+    struct LOADS {
+        size_t n_elements = 0;
+        bool drives_muxes = false;
+        std::vector<H2V_IINSTANCE*> chain;
+        H2V_IPORT* port = nullptr;
+        UTIL::NODE element = UTIL::INVALID_NODE;
+    };
+
     struct MUX {
         H2V_INSTANCE_SPAN path;
         const PB::ZORD_MODULE& record;
@@ -361,20 +432,17 @@ private:
 
     // An output that drives one routing element and nothing else needs no node of its own.
     std::optional<NODE_ID> merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
-        m_tracer->restart(mux.path);
-        m_tracer->trace_up_output(output);
-        const TRN_HITS& elements = m_tracer->get_blc_res();
-        if (elements.empty()) return add_output_node(mux, output, mux_node);
+        const auto [loads, depth] = find_loads(mux.path, output);
+        if (loads->n_elements == 0) return add_output_node(mux, output, mux_node);
 
-        const bool drives_muxes = !m_tracer->get_primary_res().empty();
-        TRN_CHECK_TEXT(!drives_muxes || elements.size() == 1, "m_tracer->m_blc_res.size() == 1");
-        const UTIL::NODE blc_node =
-            m_generation.hybrid_nodes.node_of(elements.back().m_instances, elements.back().m_port);
-        if (!drives_muxes && elements.size() == 1) {
+        TRN_CHECK_TEXT(!loads->drives_muxes || loads->n_elements == 1, "m_tracer->m_blc_res.size() == 1");
+        const UTIL::NODE base = m_generation.hybrid_nodes.locate(mux.path.first(depth)).node;
+        const UTIL::NODE blc_node = loads->element == UTIL::INVALID_NODE ? UTIL::INVALID_NODE : base + loads->element;
+        if (!loads->drives_muxes && loads->n_elements == 1) {
             TRN_CHECK(blc_node != UTIL::IHIERARCHY::INVALID_NODE);
             m_generation.merge(mux_node, blc_node);
             const NODE_ID id = m_generation.primary_ids.get(blc_node);
-            if (id == VEK::NO_NODE_ID && vek_is_in_spare_row(m_generation.build, elements.back())) return std::nullopt;
+            if (id == VEK::NO_NODE_ID && is_in_spare_row(mux.path.first(depth), *loads)) return std::nullopt;
             return id;
         }
 
@@ -383,6 +451,42 @@ private:
         const NODE_ID element_id = m_generation.primary_ids.get(blc_node);
         if (element_id != VEK::NO_NODE_ID) m_generation.cached_crf_edges.emplace_back(id, element_id);
         return id;
+    }
+
+    /// What the loads of the output are, and how many of the mux's instances the trace for them never left.
+    std::pair<const LOADS*, size_t> find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output) {
+        if (!m_generation.build.no_cache) {
+            if (const auto found = m_loads.find(path, output)) {
+                return {found->result, path.size() - found->chain_length};
+            }
+        }
+        m_tracer->restart(path);
+        m_tracer->trace_up_output(output);
+        const TRN_HITS& elements = m_tracer->get_blc_res();
+        size_t depth = m_tracer->get_enclosing_depth();
+        // Counted from the top module, the element needs no occurrence around it.
+        if (!elements.empty() && !is_below(path.first(depth), elements.back().m_instances)) depth = 0;
+        m_traced = {elements.size(), !m_tracer->get_primary_res().empty()};
+        if (!elements.empty()) {
+            const TRN_TRACE_RES& last = elements.back();
+            const UTIL::NODE node = m_generation.hybrid_nodes.node_of(last.m_instances, last.m_port);
+            const UTIL::NODE base = m_generation.hybrid_nodes.locate(path.first(depth)).node;
+            m_traced.chain.assign(last.m_instances.begin() + static_cast<ptrdiff_t>(depth), last.m_instances.end());
+            m_traced.port = last.m_port;
+            m_traced.element = node == UTIL::INVALID_NODE ? UTIL::INVALID_NODE : node - base;
+        }
+        if (!m_generation.build.no_cache) m_loads.add(path, output, depth, m_traced);
+        return {&m_traced, depth};
+    }
+
+    static bool is_below(H2V_INSTANCE_SPAN around, H2V_INSTANCE_SPAN instances) {
+        return instances.size() >= around.size() && std::equal(around.begin(), around.end(), instances.begin());
+    }
+
+    bool is_in_spare_row(H2V_INSTANCE_SPAN around, const LOADS& loads) const {
+        H2V_INSTANCES instances(around.begin(), around.end());
+        instances.insert(instances.end(), loads.chain.begin(), loads.chain.end());
+        return vek_is_in_spare_row(m_generation.build, TRN_TRACE_RES(instances, loads.port));
     }
 
     NODE_ID add_output_node(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
@@ -408,6 +512,9 @@ private:
     H2V_ZORD_VIEW& m_zord;
     VEK_PORT_SELECTION m_outputs;
     std::unique_ptr<TRN_RTL_TRACER_FOR_CRF_NODE_GENERATOR> m_tracer;
+    VEK_TRACE_MEMO<LOADS> m_loads;
+    // What the last trace found.
+    LOADS m_traced;
 };
 
 }  // namespace

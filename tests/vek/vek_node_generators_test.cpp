@@ -77,6 +77,25 @@ TEST_F(NodeGenerators, MakeTheInsidesOfEachOccurrenceOfABlockAtItsOwnCell) {
     }
 }
 
+TEST_F(NodeGenerators, MergeAMuxOutputInEachOccurrenceByWhatItDrivesThere) {
+    boxed_mux("other", mux_desc(TYPE::H, 1, NET::RIGHT), {"in0"}).path("in0", "out");
+    // In a pair the box drives the block. A lone tile's box and block reach beyond it, to different ends in each.
+    rtl.module("pair").input("in").add("d", "box", {{"in0", "in"}, {"out", "n"}}).add("l", "logic", {{"i", "n"}});
+    rtl.module("lone").input("in").output("out").add("d", "box", {{"out", "out"}}).add("l", "logic", {{"i", "in"}});
+    chip.add("src", "box", {{"out", "s"}}).add("u0", "pair", {{"in", "s"}}).add("u1", "pair", {{"in", "s"}});
+    chip.add("a", "box", {{"out", "x"}}).add("t0", "lone", {{"in", "x"}, {"out", "y"}}).add("k", "logic", {{"i", "y"}});
+    chip.add("b", "other_box", {{"out", "z"}}).add("t1", "lone", {{"in", "z"}});
+    place({{"src", "a", "k", "b"}});
+    place({{"u0", "u1", "t0", "t1"}, {"d", "l"}});
+
+    for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED}) {
+        const ROUTED routed(*this, mode);
+        EXPECT_THAT(routed.nodes, ElementsAre("/u0/l:i", "/u0/l:o", "/u1/l:i", "/u1/l:o", "/t0/l:i", "/t0/l:o", "/k:i",
+                                              "/k:o", "/t1/l:i", "/t1/l:o", "/src/m:out", "/t1/d/m:out"));
+        EXPECT_THAT(routed.crf, UnorderedElementsAre("/src/m:out -> /u0/l:i", "/src/m:out -> /u1/l:i"));
+    }
+}
+
 TEST_F(NodeGenerators, DescribeAMuxThatIsNoTemplateByItsInstance) {
     PB::ZORD_MODULE::MUX_DESC generic = latched(mux_desc(TYPE::LEIM));
     generic.set_is_template(false);
