@@ -64,10 +64,16 @@ public:
     };
 
     /// The result of an earlier trace from the same port below the same instances, if any.
-    std::optional<FOUND> find(H2V_INSTANCE_SPAN start, const H2V_IPORT* port) const {
+    std::optional<FOUND> find(H2V_INSTANCE_SPAN start, const H2V_IPORT* port) {
+        // A port and the instances above it lead to one length only, so the order of the tries does not matter. Most
+        // are like the last.
+        if (std::optional<FOUND> found = find(start, port, m_last_length)) return found;
         for (size_t length = 0; length <= std::min(MAX_CHAIN, start.size()); ++length) {
-            const auto found = m_results.find(key(start.last(length), port));
-            if (found != m_results.end()) return FOUND{&found->second, length};
+            if (length == m_last_length) continue;
+            if (std::optional<FOUND> found = find(start, port, length)) {
+                m_last_length = length;
+                return found;
+            }
         }
         return std::nullopt;
     }
@@ -83,6 +89,12 @@ private:
     static constexpr size_t MAX_CHAIN = 3;
     using KEY = std::array<const void*, MAX_CHAIN + 1>;
 
+    std::optional<FOUND> find(H2V_INSTANCE_SPAN start, const H2V_IPORT* port, size_t length) const {
+        if (length > start.size()) return std::nullopt;
+        const auto found = m_results.find(key(start.last(length), port));
+        return found != m_results.end() ? std::optional<FOUND>(FOUND{&found->second, length}) : std::nullopt;
+    }
+
     static KEY key(H2V_INSTANCE_SPAN chain, const H2V_IPORT* port) {
         KEY key{};
         std::copy(chain.begin(), chain.end(), key.begin());
@@ -91,6 +103,7 @@ private:
     }
 
     absl::flat_hash_map<KEY, RESULT> m_results;
+    size_t m_last_length = 0;
 };
 
 /// The nodes inside a block, as the first occurrence of its module made them, in the order of the walk.
@@ -400,14 +413,16 @@ public:
     }
 
 private:
-    /// The routing elements that a mux output drives, and whether it drives muxes too. Counted from the occurrence that
-    /// holds the trace for them: the chain of instances down to the last element, and its node.
+    /// The routing elements that a mux output drives, and whether it drives muxes too; of the last element, the chain
+    /// of instances down to it from the occurrence that holds the trace for them, and its node.
     struct LOADS {
         size_t n_elements = 0;
         bool drives_muxes = false;
         std::vector<H2V_IINSTANCE*> chain;
         H2V_IPORT* port = nullptr;
-        UTIL::NODE element = UTIL::INVALID_NODE;
+        /// Whether the hierarchy numbers the last element, and how far its node lies from the mux output's.
+        bool is_numbered = false;
+        UTIL::NODE element = 0;
     };
 
     struct MUX {
@@ -432,12 +447,11 @@ private:
 
     // An output that drives one routing element and nothing else needs no node of its own.
     std::optional<NODE_ID> merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
-        const auto [loads, depth] = find_loads(mux.path, output);
+        const auto [loads, depth] = find_loads(mux.path, output, mux_node);
         if (loads->n_elements == 0) return add_output_node(mux, output, mux_node);
 
         TRN_CHECK_TEXT(!loads->drives_muxes || loads->n_elements == 1, "m_tracer->m_blc_res.size() == 1");
-        const UTIL::NODE base = m_generation.hybrid_nodes.locate(mux.path.first(depth)).node;
-        const UTIL::NODE blc_node = loads->element == UTIL::INVALID_NODE ? UTIL::INVALID_NODE : base + loads->element;
+        const UTIL::NODE blc_node = loads->is_numbered ? mux_node + loads->element : UTIL::INVALID_NODE;
         if (!loads->drives_muxes && loads->n_elements == 1) {
             TRN_CHECK(blc_node != UTIL::IHIERARCHY::INVALID_NODE);
             m_generation.merge(mux_node, blc_node);
@@ -454,7 +468,7 @@ private:
     }
 
     /// What the loads of the output are, and how many of the mux's instances the trace for them never left.
-    std::pair<const LOADS*, size_t> find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output) {
+    std::pair<const LOADS*, size_t> find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE mux_node) {
         if (!m_generation.build.no_cache) {
             if (const auto found = m_loads.find(path, output)) {
                 return {found->result, path.size() - found->chain_length};
@@ -470,10 +484,11 @@ private:
         if (!elements.empty()) {
             const TRN_TRACE_RES& last = elements.back();
             const UTIL::NODE node = m_generation.hybrid_nodes.node_of(last.m_instances, last.m_port);
-            const UTIL::NODE base = m_generation.hybrid_nodes.locate(path.first(depth)).node;
             m_traced.chain.assign(last.m_instances.begin() + static_cast<ptrdiff_t>(depth), last.m_instances.end());
             m_traced.port = last.m_port;
-            m_traced.element = node == UTIL::INVALID_NODE ? UTIL::INVALID_NODE : node - base;
+            m_traced.is_numbered = node != UTIL::INVALID_NODE;
+            // Both lie in the occurrence that holds the trace, a fixed distance apart, which may be downwards.
+            m_traced.element = node - mux_node;
         }
         if (!m_generation.build.no_cache) m_loads.add(path, output, depth, m_traced);
         return {&m_traced, depth};
