@@ -12,6 +12,7 @@
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_zord.h"
 #include "util/util_gid_converter.h"
+#include "vek/vek_counts.h"
 #include "vek/vek_full_traverse.h"
 #include "vek/vek_spare_rows.h"
 #include "vek/vek_translate_builder.h"
@@ -50,13 +51,24 @@ const TRN_TRACE_RES* only_driver(const TRN_RTL_ITRACE& tracer) {
     return &tracer.get_res().front();
 }
 
+/// By module index, whether what is learnt in one occurrence of a module is worth keeping for the next.
+std::vector<bool> vek_repeating_modules(const VEK_BUILD& build) {
+    std::vector<bool> repeats;
+    for (const uint32_t occurrences : vek_count_occurrences(build.rtl_graph)) {
+        repeats.push_back(occurrences > 1 && !build.no_cache);
+    }
+    return repeats;
+}
+
 /// What traces from ports have found, for those traces that stayed inside the module around the last few instances
 /// of their start: the module whose occurrence holds those instances, as every other occurrence of it does. A tracer
 /// that tests only modules and their annotations goes the same way there, so the result holds, counted from that
-/// occurrence. It is kept by those instances and the port, which the module owns.
+/// occurrence. It is kept by those instances and the port, which the module owns, if the module repeats.
 template <class RESULT>
 class VEK_TRACE_MEMO {
 public:
+    explicit VEK_TRACE_MEMO(const VEK_BUILD& build) : m_repeats(vek_repeating_modules(build)) {}
+
     /// The last `chain_length` instances of the start lead from the module's occurrence to the port.
     struct FOUND {
         const RESULT* result;
@@ -65,6 +77,7 @@ public:
 
     /// The result of an earlier trace from the same port below the same instances, if any.
     std::optional<FOUND> find(H2V_INSTANCE_SPAN start, const H2V_IPORT* port) {
+        if (m_results.empty()) return std::nullopt;
         // A port and the instances above it lead to one length only, so the order of the tries does not matter. Most
         // are like the last.
         if (std::optional<FOUND> found = find(start, port, m_last_length)) return found;
@@ -81,7 +94,10 @@ public:
     /// `enclosing_depth` is how many of the start instances the trace never left.
     void add(H2V_INSTANCE_SPAN start, const H2V_IPORT* port, size_t enclosing_depth, RESULT result) {
         const size_t length = start.size() - enclosing_depth;
-        if (length <= MAX_CHAIN) m_results.emplace(key(start.last(length), port), std::move(result));
+        if (enclosing_depth == 0 || length > MAX_CHAIN) return;
+        if (m_repeats[own(start[enclosing_depth - 1]->get_module())->get_index()]) {
+            m_results.emplace(key(start.last(length), port), std::move(result));
+        }
     }
 
 private:
@@ -102,6 +118,7 @@ private:
         return key;
     }
 
+    std::vector<bool> m_repeats;
     absl::flat_hash_map<KEY, RESULT> m_results;
     size_t m_last_length = 0;
 };
@@ -192,6 +209,8 @@ public:
           m_walk(this, generation.build.rtl_annss, generation.build.blc_annss, generation.build.instance_tree,
                  generation.build.position),
           m_tracer(trn_create_rtl_tracer_for_blc_node_generator(generation.build.rtl_annss)),
+          m_drivers(generation.build),
+          m_repeats(vek_repeating_modules(generation.build)),
           m_insides(generation.build.rtl_graph->get_num_modules()) {}
 
     void run() { m_walk.traverse_full(m_generation.build.rtl_graph, m_generation.build.blc_graph); }
@@ -256,10 +275,11 @@ private:
 
     /// Replays the insides of the block if an earlier occurrence has made them, or else has the walk make them.
     void enter_block(H2V_IINSTANCE* instance) {
-        if (m_generation.build.no_cache) return;
+        const UTIL::MODULE_INDEX module = own(instance->get_module())->get_index();
+        if (!m_repeats[module]) return;
         m_block_node = m_generation.hybrid_nodes.locate(m_walk.get_hier_blks()).node;
         m_block_cell = m_walk.get_location_data();
-        VEK_BLOCK_INSIDES& insides = m_insides[own(instance->get_module())->get_index()];
+        VEK_BLOCK_INSIDES& insides = m_insides[module];
         if (!insides.is_complete()) {
             m_recording = &insides;
             m_block_depth = m_walk.get_hier_blks().size();
@@ -303,7 +323,6 @@ private:
     /// The mux output that alone drives the input, or null.
     H2V_IPORT* find_driver(H2V_IPORT* input) {
         const H2V_INSTANCE_SPAN start = m_walk.get_hier_blks();
-        if (m_generation.build.no_cache) return trace_driver(start, input);
         if (const auto found = m_drivers.find(start, input)) return *found->result;
         H2V_IPORT* driver = trace_driver(start, input);
         m_drivers.add(start, input, m_tracer->get_enclosing_depth(), driver);
@@ -324,6 +343,7 @@ private:
     VEK_TRACE_MEMO<H2V_IPORT*> m_drivers;
 
     // By the index of the block's RTL module.
+    std::vector<bool> m_repeats;
     std::vector<VEK_BLOCK_INSIDES> m_insides;
     // Those of the block that the walk is in, and what it is recording there, if anything.
     VEK_BLOCK_INSIDES* m_recording = nullptr;
@@ -391,7 +411,8 @@ public:
         : m_generation(generation),
           m_zord(generation.rtl_zord),
           m_outputs(generation.build.rtl_graph),
-          m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)) {}
+          m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)),
+          m_loads(generation.build) {}
 
     void enter_instance(H2V_IINSTANCE* instance) override {
         const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
@@ -469,11 +490,7 @@ private:
 
     /// What the loads of the output are, and how many of the mux's instances the trace for them never left.
     std::pair<const LOADS*, size_t> find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE mux_node) {
-        if (!m_generation.build.no_cache) {
-            if (const auto found = m_loads.find(path, output)) {
-                return {found->result, path.size() - found->chain_length};
-            }
-        }
+        if (const auto found = m_loads.find(path, output)) return {found->result, path.size() - found->chain_length};
         m_tracer->restart(path);
         m_tracer->trace_up_output(output);
         const TRN_HITS& elements = m_tracer->get_blc_res();
@@ -490,7 +507,7 @@ private:
             // Both lie in the occurrence that holds the trace, a fixed distance apart, which may be downwards.
             m_traced.element = node - mux_node;
         }
-        if (!m_generation.build.no_cache) m_loads.add(path, output, depth, m_traced);
+        m_loads.add(path, output, depth, m_traced);
         return {&m_traced, depth};
     }
 
