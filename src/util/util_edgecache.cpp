@@ -18,70 +18,84 @@ using PB_GRAPH = ::PB::UTIL::EC_GRAPH;
 using PB_NODE = ::PB::UTIL::EC_NODE;
 using PB_EDGE = ::PB::UTIL::EC_EDGE;
 
-/// An edge between two nodes, which are given by some dense numbering.
-struct NUMBERED_EDGE {
-    uint32_t m_src;
-    uint32_t m_dst;
-    uint16_t m_ipath_index;
-    uint16_t m_mux_index;
-    NODE m_mux_output;
+/// Numbers the ends of the edges by a table, and keeps the edges in terms of its indexes.
+class TABLE_NUMBERED_FEDGES final : public EDGECACHE_BUILDER::INUMBERED_FEDGES {
+public:
+    explicit TABLE_NUMBERED_FEDGES(const IEDGECACHE::IFEDGES& fedges) : m_edges(fedges.get_n_fedges()) {
+        NODE_TABLE<uint32_t> arrivals;
+        const auto get_arrival = [&](NODE subnode) {
+            return arrivals.find_or_add(subnode, static_cast<uint32_t>(arrivals.size()));
+        };
+        for (size_t i = 0; i < m_edges.size(); ++i) {
+            const EC_FEDGE& fedge = fedges.get_fedge(static_cast<int>(i));
+            m_edges[i] = {get_arrival(fedge.m_src), get_arrival(fedge.m_dst), fedge.m_ipath_index, fedge.m_mux_index,
+                          fedge.m_mux_output};
+        }
+
+        std::vector<uint32_t> arrival_to_index(arrivals.size());
+        m_subnodes.reserve(arrivals.size());
+        arrivals.for_each([&](NODE subnode, uint32_t arrival) {
+            arrival_to_index[arrival] = static_cast<uint32_t>(m_subnodes.size());
+            m_subnodes.push_back(subnode);
+        });
+        for (EC_NUMBERED_FEDGE& edge : m_edges) {
+            edge.m_src = arrival_to_index[edge.m_src];
+            edge.m_dst = arrival_to_index[edge.m_dst];
+        }
+    }
+
+    const std::vector<NODE>& get_subnodes() const override { return m_subnodes; }
+    void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const override {
+        for (const EC_NUMBERED_FEDGE& edge : m_edges) visit(edge);
+    }
+
+private:
+    std::vector<NODE> m_subnodes;
+    std::vector<EC_NUMBERED_FEDGE> m_edges;
 };
 
-/// Gives `nodes` an entry for each subnode, in ascending order, and returns the edges in terms of its indexes.
-std::vector<NUMBERED_EDGE> number_nodes(const IEDGECACHE::IFEDGES& fedges, std::vector<EC_NODE>& nodes) {
-    NODE_TABLE<uint32_t> arrivals;
-    const auto get_arrival = [&](NODE subnode) {
-        return arrivals.find_or_add(subnode, static_cast<uint32_t>(arrivals.size()));
-    };
-    std::vector<NUMBERED_EDGE> edges(fedges.get_n_fedges());
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const EC_FEDGE& fedge = fedges.get_fedge(static_cast<int>(i));
-        const NODE mux_output = fedge.m_mux_output == INVALID_NODE ? fedge.m_dst : fedge.m_mux_output;
-        edges[i] = {get_arrival(fedge.m_src), get_arrival(fedge.m_dst), fedge.m_ipath_index, fedge.m_mux_index,
-                    mux_output};
-    }
-
-    std::vector<uint32_t> arrival_to_index(arrivals.size());
-    nodes.reserve(arrivals.size());
-    arrivals.for_each([&](NODE subnode, uint32_t arrival) {
-        arrival_to_index[arrival] = static_cast<uint32_t>(nodes.size());
-        nodes.emplace_back().m_subnode = subnode;
-    });
-    for (NUMBERED_EDGE& edge : edges) {
-        edge.m_src = arrival_to_index[edge.m_src];
-        edge.m_dst = arrival_to_index[edge.m_dst];
-    }
-    return edges;
+NODE mux_output_of(const std::vector<NODE>& subnodes, const EC_NUMBERED_FEDGE& fedge) {
+    return fedge.m_mux_output == INVALID_NODE ? subnodes[fedge.m_dst] : fedge.m_mux_output;
 }
 
-EC_GRAPH build_graph(const IEDGECACHE::IFEDGES& fedges) {
-    EC_GRAPH graph;
-    const std::vector<NUMBERED_EDGE> edges = number_nodes(fedges, graph.m_nodes);
-    // Only a node that several muxes merge into keeps the mux of each edge.
+/// Counts the edges into each node, and checks that they share its mux. Returns the nodes that several muxes merge
+/// into, which alone keep the mux of each edge.
+std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges, EC_GRAPH& graph) {
+    const std::vector<NODE>& subnodes = fedges.get_subnodes();
     std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
     std::vector<bool> is_merged(graph.m_nodes.size(), false);
-    for (const NUMBERED_EDGE& fedge : edges) {
+    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
         EC_NODE& node = graph.m_nodes[fedge.m_dst];
         ++node.m_edge_count;
         if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = fedge.m_mux_index;
         TRN_CHECK(node.m_mux_index == fedge.m_mux_index);
         NODE& mux_output = mux_outputs[fedge.m_dst];
-        if (mux_output == INVALID_NODE) mux_output = fedge.m_mux_output;
-        if (mux_output != fedge.m_mux_output) is_merged[fedge.m_dst] = true;
-    }
-
-    // Each run is filled from its end, with the edges in reverse, which leaves the node's index at its start.
-    uint32_t run_end = 0;
-    for (EC_NODE& node : graph.m_nodes) {
-        run_end += node.m_edge_count;
-        node.m_edge_index = run_end;
-    }
-    graph.m_edges.resize(edges.size());
-    std::for_each(edges.rbegin(), edges.rend(), [&](const NUMBERED_EDGE& edge) {
-        const uint32_t index = --graph.m_nodes[edge.m_dst].m_edge_index;
-        graph.m_edges[index] = {edge.m_ipath_index, edge.m_src};
-        if (is_merged[edge.m_dst]) graph.m_mux_outputs.emplace(index, edge.m_mux_output);
+        if (mux_output == INVALID_NODE) mux_output = mux_output_of(subnodes, fedge);
+        if (mux_output != mux_output_of(subnodes, fedge)) is_merged[fedge.m_dst] = true;
     });
+    return is_merged;
+}
+
+EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
+    EC_GRAPH graph;
+    const std::vector<NODE>& subnodes = fedges.get_subnodes();
+    graph.m_nodes.resize(subnodes.size());
+    for (size_t i = 0; i < subnodes.size(); ++i) graph.m_nodes[i].m_subnode = subnodes[i];
+    const std::vector<bool> is_merged = count_edges(fedges, graph);
+
+    // Each run is filled from its start, with the edges in their order, which leaves the node's index at its end.
+    uint32_t run_start = 0;
+    for (EC_NODE& node : graph.m_nodes) {
+        node.m_edge_index = run_start;
+        run_start += node.m_edge_count;
+    }
+    graph.m_edges.resize(run_start);
+    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
+        const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
+        graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
+        if (is_merged[fedge.m_dst]) graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge));
+    });
+    for (EC_NODE& node : graph.m_nodes) node.m_edge_index -= node.m_edge_count;
     return graph;
 }
 
@@ -202,6 +216,11 @@ bool EC_FGRAPH::find_edge(EC_FEDGE& edge) const {
 }
 
 bool EDGECACHE_BUILDER::add_module(MODULE_INDEX module, const IFEDGES& fedges) {
+    if (m_graphs.count(module) != 0) return false;
+    return add_module(module, TABLE_NUMBERED_FEDGES(fedges));
+}
+
+bool EDGECACHE_BUILDER::add_module(MODULE_INDEX module, const INUMBERED_FEDGES& fedges) {
     if (m_graphs.count(module) != 0) return false;
     m_graphs.emplace(module, build_graph(fedges));
     return true;

@@ -111,7 +111,8 @@ void ROW_WRITER::reserve(size_t n_rows) {
 
 void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {
     TRN_CHECK(values.size() <= ROW::MAX_FIELDS);
-    uint8_t row[MAX_ROW_BYTES];
+    if (m_pending.size() - m_n_pending < MAX_ROW_BYTES) flush_pending();
+    uint8_t* row = m_pending.data() + m_n_pending;
     uint8_t* end = row + ROW_HEADER_BYTES;
     int field = 0;
     for (const uint64_t value : values) {
@@ -121,10 +122,16 @@ void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {
     const size_t size = end - row;
     row[0] = make_tag(list, LENGTH_DELIMITED);
     row[1] = static_cast<uint8_t>(size - ROW_HEADER_BYTES);
-    m_bytes.append(reinterpret_cast<const char*>(row), size);
+    m_n_pending += size;
+}
+
+void ROW_WRITER::flush_pending() {
+    m_bytes.append(reinterpret_cast<const char*>(m_pending.data()), m_n_pending);
+    m_n_pending = 0;
 }
 
 bool ROW_WRITER::end_record() {
+    flush_pending();
     bool written = false;
     if (util_is_binary(m_format)) {
         written = util_is_readable_binary_size(m_bytes.size()) && util_write_record(m_bytes, m_output);

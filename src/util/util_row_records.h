@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <absl/functional/function_ref.h>
 
@@ -46,10 +47,17 @@ public:
     bool end_record();
 
 private:
+    /// Rows are encoded into a small buffer first, which saves an append to `m_bytes` for each.
+    static constexpr size_t PENDING_BYTES = 4096;
+
+    void flush_pending();
+
     RECORD_OUTPUT* m_output;
     const MESSAGE& m_type;
     int m_format;
     std::string m_bytes;
+    std::vector<uint8_t> m_pending = std::vector<uint8_t>(PENDING_BYTES);
+    size_t m_n_pending = 0;
 };
 
 }  // namespace UTIL

@@ -66,5 +66,47 @@ TEST(RowRecords, ReadEveryWireFormAsProtobufDoes) {
     }
 }
 
+TEST(RowRecords, WriteWhatProtobufWritesForRecordsOfManyRows) {
+    // Enough rows, of every length, to fill the writer's buffer many times over, in two records.
+    std::vector<PB::UTIL::EC_GRAPH> graphs(2);
+    for (uint32_t i = 0; i < 3000; ++i) {
+        PB::UTIL::EC_NODE* node = graphs[i % 2].add_nodes();
+        node->set_subnode(i << (i % 32));
+        node->set_mux_index(UINT32_MAX - i);
+        if (i % 3 != 0) node->set_edge_index(i);
+        if (i % 5 == 0) {
+            PB::UTIL::EC_EDGE* edge = graphs[i % 2].add_edges();
+            edge->set_ipath_index(i % 7);
+            edge->set_src_index(i);
+        }
+    }
+    for (const int format : {PB_BIN, PB_TXT}) {
+        std::ostringstream expected;
+        for (const PB::UTIL::EC_GRAPH& graph : graphs) util_write_message(graph, expected, format);
+        std::ostringstream got;
+        const bool written = util_write_records(got, [&](UTIL::RECORD_OUTPUT* output) {
+            UTIL::ROW_WRITER writer(output, PB::UTIL::EC_GRAPH::default_instance(), format);
+            for (const PB::UTIL::EC_GRAPH& graph : graphs) {
+                for (const PB::UTIL::EC_NODE& node : graph.nodes()) {
+                    if (node.has_edge_index()) {
+                        writer.add(PB::UTIL::EC_GRAPH::kNodesFieldNumber,
+                                   {node.subnode(), node.mux_index(), node.edge_index()});
+                    } else {
+                        writer.add(PB::UTIL::EC_GRAPH::kNodesFieldNumber, {node.subnode(), node.mux_index()});
+                    }
+                }
+                for (const PB::UTIL::EC_EDGE& edge : graph.edges()) {
+                    writer.add(PB::UTIL::EC_GRAPH::kEdgesFieldNumber, {edge.ipath_index(), edge.src_index()});
+                }
+                if (!writer.end_record()) return false;
+            }
+            return true;
+        });
+        EXPECT_TRUE(written) << format;
+        // Too long to print.
+        EXPECT_TRUE(got.str() == expected.str()) << format;
+    }
+}
+
 }  // namespace
 }  // namespace TESTING
