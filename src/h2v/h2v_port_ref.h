@@ -4,8 +4,6 @@
 
 class H2V_PORT_REF final : public H2V_IPORT_REF, public H2V_FANS {
 public:
-    /// By indexes into `parent` and into the instance's master; H2V_NO_INDEX as the net leaves the pin unconnected.
-    H2V_PORT_REF(H2V_ID id, const H2V_IMODULE* parent, int port, uint32_t net, int instance);
     H2V_PORT_REF(H2V_ID id, H2V_IPORT* port, H2V_INET* net, H2V_IINSTANCE* instance);
 
     void accept_enter(TRN_IVISITOR& visitor) override { visitor.enter_portref(this); }
