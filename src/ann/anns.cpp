@@ -39,10 +39,16 @@ size_t read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FI
     // Its symbols are converted on their own: those of the record that it goes into are internal already.
     typename RECORDS::value_type incoming;
     for (size_t index = 0; index < count; ++index) {
-        if (!util_read_message(input, &incoming, format)) return index;
+        const bool merges = format == UTIL::ISERIALIZABLE::PB_BIN;
+        // Nearly every record of a net is empty, and there is nothing to parse in it.
+        const auto merge = [&](absl::string_view bytes) {
+            return bytes.empty() || util_merge_binary(bytes, &incoming);
+        };
+        if (!(merges ? util_read_binary_record(input, merge) : util_read_message(input, &incoming, format))) {
+            return index;
+        }
         if (index >= records.size()) records.resize(index + 1);
 
-        const bool merges = format == UTIL::ISERIALIZABLE::PB_BIN;
         if (merges && incoming.ByteSizeLong() == 0) continue;
         symbols.message_external_to_internal(&incoming);
         auto& record = records[index];
