@@ -13,7 +13,7 @@ public:
     const H2V_IFILELINE* get_fileline() const override;
 
     H2V_PORT* get_port() const override { return m_port; }
-    H2V_INET* get_net() const override { return m_net; }
+    H2V_INET* get_net() const override;
     H2V_IINSTANCE* get_instance() const override { return m_instance; }
     bool is_input() const override { return m_port->is_input(); }
     bool is_output() const override { return m_port->is_output(); }
@@ -21,7 +21,9 @@ public:
 
 private:
     H2V_ID m_id;
+    // The index of the net among those of the instance's module, or H2V_NO_INDEX: it takes half the room of a pointer,
+    // and nearly every pin of a device is one of millions.
+    uint32_t m_net;
     H2V_IINSTANCE* m_instance;
-    H2V_INET* m_net;
     H2V_PORT* m_port;
 };

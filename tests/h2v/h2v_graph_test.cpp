@@ -174,6 +174,9 @@ TEST_F(GraphElements, MisuseIsAnInternalError) {
     EXPECT_INTERNAL_ERROR(top->add_port(H2V_PORT(H2V_ID(), symbol("q"), 0)), "added than reserved");
     EXPECT_INTERNAL_ERROR(itself->bind(add_module("other", {"a"})->get_port(0), net, H2V_ID()),
                           "p->get_parent() == m_module");
+    // A pin knows its net by its place among those of the pin's module.
+    EXPECT_INTERNAL_ERROR(itself->bind(top->get_port(0), add_net(add_module("outside")), H2V_ID()),
+                          "own(net)->get_parent() == module");
     EXPECT_INTERNAL_ERROR(itself->get_portref(0)->get_name(), "Portref does not have a name!");
     EXPECT_INTERNAL_ERROR(itself->get_portref(0)->get_fileline(), "Portref does fileline!");
 }
