@@ -134,6 +134,24 @@ TEST_F(GraphElements, ElementsCanBeJoinedByPointer) {
     EXPECT_THAT(second->get_portrefs(), ElementsAre(instance->lookup_portref(cell->get_port(0))));
 }
 
+TEST_F(GraphElements, EachNetKeepsItsOwnPortsInOrderWhenNetsTakeTurns) {
+    H2V_MODULE* top = add_module("top", {"a", "b", "c", "d", "e"});
+    H2V_NET* first = add_net(top);
+    H2V_NET* second = add_net(top);
+    H2V_NET* third = add_net(top);
+    for (const auto& [net, port] : {std::pair(first, 0), {second, 1}, {first, 2}, {second, 3}, {first, 4}}) {
+        net->add_port(port);
+    }
+
+    const auto port = [&](int index) { return top->get_port(index); };
+    EXPECT_THAT(first->get_ports(), ElementsAre(port(0), port(2), port(4)));
+    EXPECT_THAT(second->get_ports(), ElementsAre(port(1), port(3)));
+    EXPECT_THAT(third->get_ports(), IsEmpty());
+    EXPECT_EQ(first->get_num_ports(), 3U);
+    EXPECT_EQ(second->get_port(1), port(3));
+    EXPECT_EQ(port(4)->get_net(), first);
+}
+
 TEST_F(GraphElements, AnIndexOutOfRangeIsNamed) {
     H2V_MODULE* top = add_module("top", {"p", "q"});
     H2V_MODULE* cell = add_module("cell", {"a"});
