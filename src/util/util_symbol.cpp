@@ -108,10 +108,7 @@ const std::string& SYMBOL_TABLE::get_name_fast_at(uint32_t name_id) const {
 }
 
 void SYMBOL_TABLE::add_names(const PB::SYMBOL_TABLE& names, std::vector<SYM>& symbols) {
-    // Room for the case that every name is new, which is the usual one.
-    const size_t most = get_n_names() + static_cast<size_t>(names.names_size());
-    m_names->ids.reserve(most);
-    m_names->by_id.reserve(most);
+    m_names->ids.reserve(names.names_size());
     symbols.clear();
     symbols.reserve(names.names_size());
     for (const std::string& name : names.names()) symbols.push_back(add(name));
