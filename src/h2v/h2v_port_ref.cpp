@@ -7,6 +7,7 @@ H2V_PORT_REF::H2V_PORT_REF(H2V_ID id, H2V_IPORT* port, H2V_INET* net, H2V_IINSTA
     TRN_CHECK_TEXT(instance != nullptr && port != nullptr, "inst && p");
     if (net != nullptr) {
         H2V_MODULE* module = own(own(instance)->get_parent());
+        TRN_CHECK_NOT_NULL(module);
         TRN_CHECK(own(net)->get_parent() == module);
         m_net = module->get_nets().index_of(net);
     }

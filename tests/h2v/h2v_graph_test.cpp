@@ -195,6 +195,9 @@ TEST_F(GraphElements, MisuseIsAnInternalError) {
     // A pin knows its net by its place among those of the pin's module.
     EXPECT_INTERNAL_ERROR(itself->bind(top->get_port(0), add_net(add_module("outside")), H2V_ID()),
                           "own(net)->get_parent() == module");
+    H2V_NET loose_net(H2V_ID(), symbol("loose"));
+    H2V_INSTANCE loose(symbol("loose"), top, H2V_ID(), {}, ROOM);
+    EXPECT_INTERNAL_ERROR(loose.bind(top->get_port(0), &loose_net, H2V_ID()), "module != NULL");
     EXPECT_INTERNAL_ERROR(itself->get_portref(0)->get_name(), "Portref does not have a name!");
     EXPECT_INTERNAL_ERROR(itself->get_portref(0)->get_fileline(), "Portref does fileline!");
 }
