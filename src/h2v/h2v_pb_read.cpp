@@ -104,7 +104,15 @@ using SECTION = std::variant<::PB::SYMBOL_TABLE, DEFS, BODIES, ::PB::H2V::FILENA
 /// Collects the sections of a file, and refuses one that could not be replayed.
 class SECTION_SINK final : public H2V_IRECORD_SINK {
 public:
-    bool add_object(const GRAPH_OBJ& object) override {
+    bool add_object(GRAPH_OBJ& object) override {
+        if (object.type() != GRAPH_OBJ::T_SYMBOL_TABLE) return add_lent_object(object);
+        m_sections.emplace_back(std::move(*object.mutable_symbol_table()));
+        m_has_symbols = true;
+        return true;
+    }
+
+    /// The same for an object that stays its owner's.
+    bool add_lent_object(const GRAPH_OBJ& object) {
         switch (object.type()) {
             case GRAPH_OBJ::T_SYMBOL_TABLE:
                 m_sections.emplace_back(object.symbol_table());
@@ -245,7 +253,7 @@ public:
         const auto terminator =
             absl::c_find_if(objects, [](const GRAPH_OBJ& object) { return object.type() == GRAPH_OBJ::T_TERMINATOR; });
         SECTION_SINK sink;
-        const auto add = [&](const GRAPH_OBJ& object) { return sink.add_object(object); };
+        const auto add = [&](const GRAPH_OBJ& object) { return sink.add_lent_object(object); };
         if (!std::all_of(objects.begin(), terminator, add)) return false;
         REPLAY(table, consumer).run(sink.get_sections());
         return terminator != objects.end();

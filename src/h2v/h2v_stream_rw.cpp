@@ -51,6 +51,12 @@ public:
         return util_read_message(m_input, record, m_format) ? record : nullptr;
     }
 
+    /// The same for an object, which is not in the arena, so that a sink can move its symbol table out.
+    GRAPH_OBJ* next_object() {
+        m_object.Clear();
+        return util_read_message(m_input, &m_object, m_format) ? &m_object : nullptr;
+    }
+
     bool pass_on_def(H2V_IRECORD_SINK& sink) {
         const auto* def = next<MODULE_DEF>();
         return def != nullptr && sink.add_def(*def);
@@ -102,19 +108,20 @@ private:
     int m_format;
     std::vector<char> m_first_block;
     Arena m_arena;
+    GRAPH_OBJ m_object;
 };
 
 class MESSAGE_SINK final : public H2V_IRECORD_SINK {
 public:
     explicit MESSAGE_SINK(GRAPH* graph) : m_graph(graph) {}
 
-    bool add_object(const GRAPH_OBJ& object) override {
+    bool add_object(GRAPH_OBJ& object) override {
         m_object = m_graph->add_graph_objs();
-        *m_object = object;
-        if (object.type() == GRAPH_OBJ::T_MODULE_DEFS) {
+        *m_object = std::move(object);
+        if (m_object->type() == GRAPH_OBJ::T_MODULE_DEFS) {
             m_object->clear_count();
             m_object->mutable_module_defs();
-        } else if (object.type() == GRAPH_OBJ::T_MODULE_BODIES) {
+        } else if (m_object->type() == GRAPH_OBJ::T_MODULE_BODIES) {
             m_object->clear_count();
             m_object->mutable_module_bodies();
         }
@@ -183,12 +190,15 @@ bool h2v_read_graph_records(std::istream& in, int format, H2V_IRECORD_SINK& sink
     return util_read_records(in, [&](UTIL::RECORD_INPUT* input) {
         RECORD_READER reader(input, format);
         for (;;) {
-            const auto* object = reader.next<GRAPH_OBJ>();
-            if (object == nullptr || !sink.add_object(*object)) return false;
+            GRAPH_OBJ* object = reader.next_object();
+            if (object == nullptr) return false;
+            // Taken before the sink may empty the object.
             const GRAPH_OBJ::TYPE type = object->type();
+            const uint32_t count = object->count();
+            if (!sink.add_object(*object)) return false;
             if (type == GRAPH_OBJ::T_TERMINATOR) return true;
             if (type != GRAPH_OBJ::T_MODULE_DEFS && type != GRAPH_OBJ::T_MODULE_BODIES) continue;
-            for (uint32_t left = object->count(); left > 0; --left) {
+            for (uint32_t left = count; left > 0; --left) {
                 if (!(type == GRAPH_OBJ::T_MODULE_DEFS ? reader.pass_on_def(sink) : reader.pass_on_body(sink)))
                     return false;
             }

@@ -12,7 +12,8 @@ class H2V_IRECORD_SINK {
 public:
     virtual ~H2V_IRECORD_SINK() = default;
 
-    virtual bool add_object(const ::PB::H2V::GRAPH_OBJ& object) = 0;
+    /// The sink may move out what it keeps, so that a large symbol table is not copied.
+    virtual bool add_object(::PB::H2V::GRAPH_OBJ& object) = 0;
     /// These follow the object that is their header.
     virtual bool add_def(const ::PB::H2V::MODULE_DEF& def) = 0;
     /// A large body comes in several parts, which give the whole when they are merged.
