@@ -55,16 +55,15 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     const bool has_spare_rows = m_spare_nodes.overlaps(base, key.occurrence.end);
     const bool has_spare_blocks = has_spare_rows && m_spare_blocks.overlaps(base, key.occurrence.end);
     const VEK_NODE_INDEX& ids = m_generation.primary_ids;
-    // A driver in a spare row makes no edge, in a trace as here.
-    const auto is_replayable = [&](uint32_t source) {
-        return ids.contains(base + source) || (has_spare_blocks && m_spare_blocks.contains(base + source));
-    };
+    STATE* const states = &m_states[key.first_slot];
 
     // The paths of a mux follow each other, and share all that there is to know about its output.
     UTIL::NODE output = UTIL::INVALID_NODE;
     UTIL::NODE sink = UTIL::INVALID_NODE;
     VEK::NODE_ID to = VEK::NO_NODE_ID;
 
+    // The edges are collected first and handed over after, so that the loop over the paths calls nothing.
+    m_replayed.clear();
     const uint32_t* next_source = cache.sources.data();
     for (const CACHED_PATH& path : cache.paths) {
         const absl::Span<const uint32_t> sources(next_source, path.n_sources);
@@ -81,14 +80,21 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
             continue;
         }
 
-        const bool is_complete = to != VEK::NO_NODE_ID && std::all_of(sources.begin(), sources.end(), is_replayable);
-        m_states[key.first_slot + path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
-        if (!is_complete) continue;
+        // A path is replayed whole or not at all. A driver in a spare row makes no edge, in a trace as here.
+        const size_t n_earlier = m_replayed.size();
+        bool is_complete = to != VEK::NO_NODE_ID;
         for (const uint32_t source : sources) {
             const VEK::NODE_ID from = ids.get(base + source);
-            if (from != VEK::NO_NODE_ID) m_generation.builder.add_edge(EDGE_IMPL(from, to, true));
+            if (from != VEK::NO_NODE_ID) {
+                m_replayed.emplace_back(from, to);
+            } else if (!has_spare_blocks || !m_spare_blocks.contains(base + source)) {
+                is_complete = false;
+            }
         }
+        states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
+        if (!is_complete) m_replayed.resize(n_earlier);
     }
+    for (const auto& [from, to_id] : m_replayed) m_generation.builder.add_edge(EDGE_IMPL(from, to_id, true));
 }
 
 size_t VEK_REPLAY_CACHE::depth_around(UTIL::NODE node, size_t depth) const {
