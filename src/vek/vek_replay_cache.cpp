@@ -63,7 +63,9 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     VEK::NODE_ID to = VEK::NO_NODE_ID;
 
     // The edges are collected first and handed over after, so that the loop over the paths calls nothing.
-    m_replayed.clear();
+    if (m_replayed.size() < cache.sources.size()) m_replayed.resize(cache.sources.size());
+    std::pair<VEK::NODE_ID, VEK::NODE_ID>* const first_edge = m_replayed.data();
+    std::pair<VEK::NODE_ID, VEK::NODE_ID>* end_edge = first_edge;
     const uint32_t* next_source = cache.sources.data();
     for (const CACHED_PATH& path : cache.paths) {
         const absl::Span<const uint32_t> sources(next_source, path.n_sources);
@@ -81,20 +83,22 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         }
 
         // A path is replayed whole or not at all. A driver in a spare row makes no edge, in a trace as here.
-        const size_t n_earlier = m_replayed.size();
+        auto* const path_edges = end_edge;
         bool is_complete = to != VEK::NO_NODE_ID;
         for (const uint32_t source : sources) {
             const VEK::NODE_ID from = ids.get(base + source);
             if (from != VEK::NO_NODE_ID) {
-                m_replayed.emplace_back(from, to);
+                *end_edge++ = {from, to};
             } else if (!has_spare_blocks || !m_spare_blocks.contains(base + source)) {
                 is_complete = false;
             }
         }
         states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
-        if (!is_complete) m_replayed.resize(n_earlier);
+        if (!is_complete) end_edge = path_edges;
     }
-    for (const auto& [from, to_id] : m_replayed) m_generation.builder.add_edge(EDGE_IMPL(from, to_id, true));
+    for (const auto* edge = first_edge; edge != end_edge; ++edge) {
+        m_generation.builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
+    }
 }
 
 size_t VEK_REPLAY_CACHE::depth_around(UTIL::NODE node, size_t depth) const {
