@@ -337,24 +337,34 @@ TEST(CrfEdges, ComeWithThoseThatTheMuxNodesFoundBeforeTheDatabaseHasAnyOfThem) {
 }
 
 TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {
-    FABRIC fabric;
-    fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
-    // The ports of routing get no nodes unless they are inserted.
-    fabric.rtl.module("stub").routing().output("o", routing_element(TYPE::LL));
-    fabric.rtl.module("tile")
-        .add("a", "box", {{"out", "n"}})
-        .add("s", "stub", {{"o", "k"}})
-        .add("h", "unlatched_box", {{"clk", "n"}, {"d", "k"}});
-    fabric.chip.add("t0", "tile").add("t1", "tile");
-    fabric.place({{"t0", "t1"}, {"a", "s", "h"}});
+    // A block in a spare row makes no node either, but that end is left out without a word.
+    for (const bool has_spare_block : {false, true}) {
+        SCOPED_TRACE(has_spare_block ? "beside a spare block" : "alone");
+        FABRIC fabric;
+        fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
+        // The ports of routing get no nodes unless they are inserted.
+        fabric.rtl.module("stub").routing().output("o", routing_element(TYPE::LL));
+        NETLIST_WRITER::MODULE& tile = fabric.rtl.module("tile")
+                                           .add("a", "box", {{"out", "n"}})
+                                           .add("s", "stub", {{"o", "k"}})
+                                           .add("h", "unlatched_box", {{"clk", "n"}, {"d", "k"}});
+        TEXTS placed = {"a", "s", "h"};
+        if (has_spare_block) {
+            tile.add("x", "logic", {{"o", "k"}});
+            placed.push_back("x");
+        }
+        fabric.chip.add("t0", "tile").add("t1", "tile");
+        fabric.place({{"t0", "t1"}, placed},
+                     has_spare_block ? std::set<std::string>{"t0/x", "t1/x"} : std::set<std::string>{});
 
-    const ROUTED routed(fabric);
-    EXPECT_THAT(routed.crf, ElementsAre());
-    EXPECT_EQ(routed.output,
-              "Invalid dst node found! port out, module unlatched at /t0/h/m\n"
-              "Invalid src node found! port o, module stub at /t0/s\n"
-              "Invalid dst node found! port out, module unlatched at /t1/h/m\n"
-              "Invalid src node found! port o, module stub at /t1/s\n");
+        const ROUTED routed(fabric);
+        EXPECT_THAT(routed.crf, ElementsAre());
+        EXPECT_EQ(routed.output,
+                  "Invalid dst node found! port out, module unlatched at /t0/h/m\n"
+                  "Invalid src node found! port o, module stub at /t0/s\n"
+                  "Invalid dst node found! port out, module unlatched at /t1/h/m\n"
+                  "Invalid src node found! port o, module stub at /t1/s\n");
+    }
 }
 
 TEST_F(ReplayCache, FollowsAnOutputThatMergesWithAPortOutsideItsTileWhenTilesLieRightUnderTheChip) {
