@@ -64,8 +64,8 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
 
     // The edges are collected first and handed over after, so that the loop over the paths calls nothing.
     if (m_replayed.size() < cache.sources.size()) m_replayed.resize(cache.sources.size());
-    std::pair<VEK::NODE_ID, VEK::NODE_ID>* const first_edge = m_replayed.data();
-    std::pair<VEK::NODE_ID, VEK::NODE_ID>* end_edge = first_edge;
+    auto* const first_edge = m_replayed.data();
+    auto* end_edge = first_edge;
     const uint32_t* next_source = cache.sources.data();
     for (const CACHED_PATH& path : cache.paths) {
         const absl::Span<const uint32_t> sources(next_source, path.n_sources);

@@ -144,7 +144,7 @@ private:
     // Those of the path that `add` was last given, as offsets in its key.
     std::vector<uint32_t> m_kept_sources;
     // The edges of the replay at hand. It only grows, to the most sources of any cache.
-    std::vector<std::pair<VEK::NODE_ID, VEK::NODE_ID>> m_replayed;
+    VEK_GENERATION::EDGES m_replayed;
     std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
     absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;
