@@ -123,6 +123,8 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
                                              [](const VEK_TRACED_SOURCE& source) { return !source.is_spare; });
     const bool is_conclusive = traced.n_unnumbered == 0 && (has_live_source || traced.sources.empty());
     const bool is_cached = depth != 0 && key.module->repeats && is_conclusive;
+    const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
+    if (!is_cached && !is_for_database) return;
 
     // A driver in a spare row made no edge here, and is kept only for a later occurrence of the key that it may drive.
     const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
@@ -134,7 +136,7 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
         }
     }
 
-    if (m_generation.translate != nullptr && !traced.hipi) {
+    if (is_for_database) {
         // Traced again in each occurrence of its key, a path would give the database its edges once more in each.
         const bool is_retraced = !is_cached && key.module->repeats;
         // A key gets its list with its first edge.
