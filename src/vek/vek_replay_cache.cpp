@@ -11,7 +11,8 @@ VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
       m_spare_nodes(generation.build, generation.hybrid_nodes.get_hierarchy(), VEK_SPARE_NODES::WHICH::ANY),
       m_spare_blocks(generation.build, generation.hybrid_nodes.get_hierarchy(),
                      VEK_SPARE_NODES::WHICH::TOP_LEVEL_BLOCKS),
-      m_modules(generation.build.rtl_graph->get_num_modules()) {
+      m_modules(generation.build.rtl_graph->get_num_modules()),
+      m_replayed(REPLAY_BATCH) {
     const std::vector<uint32_t> occurrences = vek_count_occurrences(generation.build.rtl_graph);
     const std::vector<H2V_IMODULE*> top_down = vek_modules_top_down(generation.build.rtl_graph);
     for (auto next = top_down.rbegin(); next != top_down.rend(); ++next) {
@@ -62,10 +63,9 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     UTIL::NODE sink = UTIL::INVALID_NODE;
     VEK::NODE_ID to = VEK::NO_NODE_ID;
 
-    // The edges are collected first and handed over after, so that the loop over the paths calls nothing.
-    if (m_replayed.size() < cache.sources.size()) m_replayed.resize(cache.sources.size());
-    auto* const first_edge = m_replayed.data();
-    auto* end_edge = first_edge;
+    // The edges are collected, a whole path at a time, and handed over in batches, so that the loop over the paths
+    // seldom calls anything.
+    EDGE* end_edge = m_replayed.data();
     const uint32_t* next_source = cache.sources.data();
     for (const CACHED_PATH& path : cache.paths) {
         const absl::Span<const uint32_t> sources(next_source, path.n_sources);
@@ -83,7 +83,10 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         }
 
         // A path is replayed whole or not at all. A driver in a spare row makes no edge, in a trace as here.
-        auto* const path_edges = end_edge;
+        if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(path.n_sources)) {
+            end_edge = hand_over(end_edge, path.n_sources);
+        }
+        EDGE* const path_edges = end_edge;
         bool is_complete = to != VEK::NO_NODE_ID;
         for (const uint32_t source : sources) {
             const VEK::NODE_ID from = ids.get(base + source);
@@ -96,9 +99,15 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
         if (!is_complete) end_edge = path_edges;
     }
-    for (const auto* edge = first_edge; edge != end_edge; ++edge) {
+    hand_over(end_edge, 0);
+}
+
+VEK_REPLAY_CACHE::EDGE* VEK_REPLAY_CACHE::hand_over(const EDGE* end, size_t n_more) {
+    for (const EDGE* edge = m_replayed.data(); edge != end; ++edge) {
         m_generation.builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
     }
+    if (m_replayed.size() < n_more) m_replayed.resize(n_more);
+    return m_replayed.data();
 }
 
 size_t VEK_REPLAY_CACHE::depth_around(UTIL::NODE node, size_t depth) const {

@@ -367,6 +367,26 @@ TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {
     }
 }
 
+// So many that the replay hands them over in several batches.
+TEST(CrfEdges, ComeInTheSameOrderWithTheCacheFromATileWithThousandsOfMuxes) {
+    constexpr int N_BOXES = 5001;
+    FABRIC fabric;
+    NETLIST_WRITER::MODULE& tile = fabric.rtl.module("tile");
+    for (int index = 0; index < N_BOXES; ++index) {
+        const std::string box = "b" + std::to_string(index);
+        tile.add(box, "box", {{"in0", "n" + std::to_string(index)}, {"out", "n" + std::to_string(index + 1)}});
+        // Many boxes share each cell of the grid.
+        for (const std::string occurrence : {"t0/", "t1/"}) {
+            fabric.rtl.place(occurrence + box, placement(index % 40, index / 40 % 10));
+        }
+    }
+    fabric.chip.add("t0", "tile").add("t1", "tile");
+
+    const TEXTS uncached = ROUTED(fabric, ROUTED::UNCACHED).crf;
+    EXPECT_EQ(uncached.size(), 2 * (N_BOXES - 1));
+    EXPECT_EQ(ROUTED(fabric).crf, uncached);
+}
+
 TEST_F(ReplayCache, FollowsAnOutputThatMergesWithAPortOutsideItsTileWhenTilesLieRightUnderTheChip) {
     tile.add("a", "box", {{"out", "n"}}).add("b", "box", {{"in0", "n"}, {"out", "out"}});
     chip.add("t0", "tile", {{"out", "x"}}).add("t1", "tile").add("l0", "logic", {{"i", "x"}});
