@@ -94,6 +94,10 @@ public:
     /// Gives the node's value, which is `value` only if it had none.
     uint32_t& add(UTIL::NODE node, uint32_t value);
 
+    /// Lays the values out in node order, without the places that the passes left unused, so that a walk in that
+    /// order reads them in one sweep. `add` still works after it.
+    void compact();
+
 private:
     static constexpr size_t GROUP_NODES = 64;
     static constexpr size_t CHUNK_VALUES = 4096;
@@ -124,6 +128,8 @@ private:
     std::vector<GROUP> m_groups;
     // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
     std::deque<std::array<uint32_t, CHUNK_VALUES>> m_chunks;
+    // All runs, in node order, once `compact` has put them there.
+    std::vector<uint32_t> m_compacted;
     // Only the last run has room to grow. It belongs to this group, and ends there.
     const GROUP* m_open_group = nullptr;
     uint32_t* m_end = nullptr;
