@@ -27,6 +27,14 @@ public:
     /// The port by which the last trace left the outermost start instance, if it came there without a fork; else null.
     /// It found just what a trace from that port finds.
     const H2V_PORT* get_only_exit() const { return m_only_exit; }
+    /// An instance of the top module that the last trace left, and the port by which it did, whether or not the
+    /// instance has a pin there.
+    struct TOP_EXIT {
+        const H2V_INSTANCE* instance;
+        const H2V_PORT* port;
+    };
+    /// In the order in which the last trace left them.
+    const std::vector<TOP_EXIT>& get_top_exits() const { return m_top_exits; }
 
 protected:
     /// Makes the other flow an internal error.
@@ -55,6 +63,7 @@ private:
     const H2V_PORT* m_only_exit = nullptr;
     // A wire may pass through any number of tiles, so the walk keeps a stack of its own.
     std::vector<STEP> m_steps;
+    std::vector<TOP_EXIT> m_top_exits;
 };
 
 /// Finds the drivers of a mux input: routing elements, and the primary ports of muxes that are not always merged.

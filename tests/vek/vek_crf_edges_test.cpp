@@ -290,6 +290,36 @@ TEST_F(ReplayCache, GivesEachSectorItsOwnDriversOfAPortThatFeedsSeveralMuxes) {
     expect_crf_edges(*this, edges);
 }
 
+// Each of s2, s5 and s9 is fed by the sector after it, which passes the signal on from a sector further along. s5
+// differs from s2 only in how far along that one lies, and s9 is s2 moved along.
+TEST_F(ReplayCache, FindsTheDriversOfASectorsPortAcrossEverySectorThatTheirRouteCrosses) {
+    sector.input("in").output("out").input("pass_in").output("pass_out").connect("pass_out", "pass_in");
+    sector.add("a", "box", {{"out", "out"}}).add("b", "box", {{"in0", "in"}}).add("c", "box", {{"in1", "in"}});
+    const auto feed = [&](int first, int source) {
+        const auto name = [](int i) { return "s" + std::to_string(i); };
+        const std::string wire = name(first) + "_in";
+        const std::string passed = name(first) + "_passed";
+        chip.add(name(first), "sector", {{"in", wire}})
+            .add(name(first + 1), "sector", {{"pass_out", wire}, {"pass_in", passed}});
+        for (int i = first + 2; i < source; ++i) chip.add(name(i), "sector");
+        chip.add(name(source), "sector", {{"out", passed}});
+    };
+    feed(2, 4);
+    feed(5, 8);
+    feed(9, 11);
+    TEXTS all;
+    for (int i = 0; i < 12; ++i) all.push_back("s" + std::to_string(i));
+    place({all, {"a", "b", "c"}});
+
+    std::vector<EDGE> edges;
+    for (const auto& [fed, source] :
+         {std::pair<std::string, std::string>{"/s2", "/s4"}, {"/s5", "/s8"}, {"/s9", "/s11"}}) {
+        edges.push_back({source + "/a/m:out", fed + "/b/m:out", fed + "/b/m:in0"});
+        edges.push_back({source + "/a/m:out", fed + "/c/m:out", fed + "/c/m:in1"});
+    }
+    expect_crf_edges(*this, edges);
+}
+
 TEST(CrfEdges, ComeAsReplayedOnEnteringATileThenAsTracedAndKeepTheirRepeats) {
     FABRIC fabric;
     fabric.boxed_mux("latch", latched(mux_desc(TYPE::LEIM)), {"clk"}).hipi_path("clk", "out");
