@@ -1,6 +1,7 @@
 #include "util/util_edgecache.h"
 
 #include <algorithm>
+#include <numeric>
 #include <ostream>
 
 #include <trnvek/pb/edgecache.pb.h>
@@ -18,70 +19,84 @@ using PB_GRAPH = ::PB::UTIL::EC_GRAPH;
 using PB_NODE = ::PB::UTIL::EC_NODE;
 using PB_EDGE = ::PB::UTIL::EC_EDGE;
 
-/// An edge between two nodes, which are given by some dense numbering.
-struct NUMBERED_EDGE {
-    uint32_t m_src;
-    uint32_t m_dst;
-    uint16_t m_ipath_index;
-    uint16_t m_mux_index;
-    NODE m_mux_output;
+/// Numbers the ends of the edges by a table, and keeps the edges in terms of its indexes.
+class TABLE_NUMBERED_FEDGES final : public EDGECACHE_BUILDER::INUMBERED_FEDGES {
+public:
+    explicit TABLE_NUMBERED_FEDGES(const IEDGECACHE::IFEDGES& fedges) : m_edges(fedges.get_n_fedges()) {
+        NODE_TABLE<uint32_t> arrivals;
+        const auto get_arrival = [&](NODE subnode) {
+            return arrivals.find_or_add(subnode, static_cast<uint32_t>(arrivals.size()));
+        };
+        for (size_t i = 0; i < m_edges.size(); ++i) {
+            const EC_FEDGE& fedge = fedges.get_fedge(static_cast<int>(i));
+            m_edges[i] = {get_arrival(fedge.m_src), get_arrival(fedge.m_dst), fedge.m_ipath_index, fedge.m_mux_index,
+                          fedge.m_mux_output};
+        }
+
+        std::vector<uint32_t> arrival_to_index(arrivals.size());
+        m_subnodes.reserve(arrivals.size());
+        arrivals.for_each([&](NODE subnode, uint32_t arrival) {
+            arrival_to_index[arrival] = static_cast<uint32_t>(m_subnodes.size());
+            m_subnodes.push_back(subnode);
+        });
+        for (EC_NUMBERED_FEDGE& edge : m_edges) {
+            edge.m_src = arrival_to_index[edge.m_src];
+            edge.m_dst = arrival_to_index[edge.m_dst];
+        }
+    }
+
+    const std::vector<NODE>& get_subnodes() const override { return m_subnodes; }
+    void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const override {
+        for (const EC_NUMBERED_FEDGE& edge : m_edges) visit(edge);
+    }
+
+private:
+    std::vector<NODE> m_subnodes;
+    std::vector<EC_NUMBERED_FEDGE> m_edges;
 };
 
-/// Gives `nodes` an entry for each subnode, in ascending order, and returns the edges in terms of its indexes.
-std::vector<NUMBERED_EDGE> number_nodes(const IEDGECACHE::IFEDGES& fedges, std::vector<EC_NODE>& nodes) {
-    NODE_TABLE<uint32_t> arrivals;
-    const auto get_arrival = [&](NODE subnode) {
-        return arrivals.find_or_add(subnode, static_cast<uint32_t>(arrivals.size()));
-    };
-    std::vector<NUMBERED_EDGE> edges(fedges.get_n_fedges());
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const EC_FEDGE& fedge = fedges.get_fedge(static_cast<int>(i));
-        const NODE mux_output = fedge.m_mux_output == INVALID_NODE ? fedge.m_dst : fedge.m_mux_output;
-        edges[i] = {get_arrival(fedge.m_src), get_arrival(fedge.m_dst), fedge.m_ipath_index, fedge.m_mux_index,
-                    mux_output};
-    }
-
-    std::vector<uint32_t> arrival_to_index(arrivals.size());
-    nodes.reserve(arrivals.size());
-    arrivals.for_each([&](NODE subnode, uint32_t arrival) {
-        arrival_to_index[arrival] = static_cast<uint32_t>(nodes.size());
-        nodes.emplace_back().m_subnode = subnode;
-    });
-    for (NUMBERED_EDGE& edge : edges) {
-        edge.m_src = arrival_to_index[edge.m_src];
-        edge.m_dst = arrival_to_index[edge.m_dst];
-    }
-    return edges;
+NODE mux_output_of(const std::vector<NODE>& subnodes, const EC_NUMBERED_FEDGE& fedge) {
+    return fedge.m_mux_output == INVALID_NODE ? subnodes[fedge.m_dst] : fedge.m_mux_output;
 }
 
-EC_GRAPH build_graph(const IEDGECACHE::IFEDGES& fedges) {
-    EC_GRAPH graph;
-    const std::vector<NUMBERED_EDGE> edges = number_nodes(fedges, graph.m_nodes);
-    // Only a node that several muxes merge into keeps the mux of each edge.
+/// Counts the edges into each node, and checks that they share its mux. Returns the nodes that several muxes merge
+/// into, which alone keep the mux of each edge.
+std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges, EC_GRAPH& graph) {
+    const std::vector<NODE>& subnodes = fedges.get_subnodes();
     std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
     std::vector<bool> is_merged(graph.m_nodes.size(), false);
-    for (const NUMBERED_EDGE& fedge : edges) {
+    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
         EC_NODE& node = graph.m_nodes[fedge.m_dst];
         ++node.m_edge_count;
         if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = fedge.m_mux_index;
         TRN_CHECK(node.m_mux_index == fedge.m_mux_index);
         NODE& mux_output = mux_outputs[fedge.m_dst];
-        if (mux_output == INVALID_NODE) mux_output = fedge.m_mux_output;
-        if (mux_output != fedge.m_mux_output) is_merged[fedge.m_dst] = true;
-    }
-
-    // Each run is filled from its end, with the edges in reverse, which leaves the node's index at its start.
-    uint32_t run_end = 0;
-    for (EC_NODE& node : graph.m_nodes) {
-        run_end += node.m_edge_count;
-        node.m_edge_index = run_end;
-    }
-    graph.m_edges.resize(edges.size());
-    std::for_each(edges.rbegin(), edges.rend(), [&](const NUMBERED_EDGE& edge) {
-        const uint32_t index = --graph.m_nodes[edge.m_dst].m_edge_index;
-        graph.m_edges[index] = {edge.m_ipath_index, edge.m_src};
-        if (is_merged[edge.m_dst]) graph.m_mux_outputs.emplace(index, edge.m_mux_output);
+        if (mux_output == INVALID_NODE) mux_output = mux_output_of(subnodes, fedge);
+        if (mux_output != mux_output_of(subnodes, fedge)) is_merged[fedge.m_dst] = true;
     });
+    return is_merged;
+}
+
+EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
+    EC_GRAPH graph;
+    const std::vector<NODE>& subnodes = fedges.get_subnodes();
+    graph.m_nodes.resize(subnodes.size());
+    for (size_t i = 0; i < subnodes.size(); ++i) graph.m_nodes[i].m_subnode = subnodes[i];
+    const std::vector<bool> is_merged = count_edges(fedges, graph);
+
+    // Each run is filled from its start, with the edges in their order, which leaves the node's index at its end.
+    uint32_t run_start = 0;
+    for (EC_NODE& node : graph.m_nodes) {
+        node.m_edge_index = run_start;
+        run_start += node.m_edge_count;
+    }
+    graph.m_edges.resize(run_start);
+    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
+        const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
+        graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
+        if (is_merged[fedge.m_dst]) graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge));
+    });
+    for (EC_NODE& node : graph.m_nodes) node.m_edge_index -= node.m_edge_count;
     return graph;
 }
 
@@ -94,10 +109,23 @@ bool points_inside_itself(const EC_GRAPH& graph) {
            std::all_of(graph.m_edges.begin(), graph.m_edges.end(), has_its_source);
 }
 
+/// As many as the nodes' runs of edges reach, whether or not they point inside the graph.
+size_t count_claimed_edges(const std::vector<EC_NODE>& nodes) {
+    uint64_t n_edges = 0;
+    for (const EC_NODE& node : nodes) n_edges = std::max(n_edges, uint64_t{node.m_edge_index} + node.m_edge_count);
+    return n_edges;
+}
+
 /// False if the record does not read, or points outside itself.
 bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
-    const auto expect = [&](int list, size_t n_rows) {
-        list == PB_GRAPH::kNodesFieldNumber ? graph.m_nodes.reserve(n_rows) : graph.m_edges.reserve(n_rows);
+    // The nodes, which come first, claim how many edges follow; room is made for no more than the record could hold.
+    size_t max_edges = 0;
+    const auto expect = [&](int list, size_t n_rows, bool is_exact) {
+        if (list == PB_GRAPH::kEdgesFieldNumber) {
+            max_edges = n_rows;
+        } else if (is_exact) {
+            graph.m_nodes.reserve(n_rows);
+        }
     };
     const auto add_row = [&](const ROW& row) {
         const auto get16 = [&](int field) { return static_cast<uint16_t>(row.m_values[field]); };
@@ -106,6 +134,7 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
             graph.m_nodes.push_back({get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
                                      get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)});
         } else {
+            if (graph.m_edges.empty()) graph.m_edges.reserve(std::min(count_claimed_edges(graph.m_nodes), max_edges));
             if (row.m_present[PB_EDGE::kMuxOutputFieldNumber]) {
                 graph.m_mux_outputs.emplace(graph.m_edges.size(), get32(PB_EDGE::kMuxOutputFieldNumber));
             }
@@ -114,6 +143,13 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
     };
     return read_rows(input, PB_GRAPH::default_instance(), format, add_row, expect) && points_inside_itself(graph);
 }
+
+// Also compares a node with a subnode, which may be beyond 32 bits and then belongs to no node.
+struct HAS_LOWER_SUBNODE {
+    bool operator()(const EC_NODE& a, const EC_NODE& b) const { return a.m_subnode < b.m_subnode; }
+    bool operator()(const EC_NODE& node, NODE subnode) const { return node.m_subnode < subnode; }
+};
+constexpr HAS_LOWER_SUBNODE has_lower_subnode;
 
 uint32_t sign_extend(uint16_t index) {
     return static_cast<uint32_t>(static_cast<int16_t>(index));
@@ -181,19 +217,41 @@ bool EC_FEDGE::const_iterator::operator!=(const const_iterator& other) const {
     return m_node_index != other.m_node_index || m_position != other.m_position;
 }
 
+EC_FGRAPH::EC_FGRAPH(EC_GRAPH graph) : m_graph(std::move(graph)) {
+    const std::vector<EC_NODE>& nodes = m_graph.m_nodes;
+    if (std::is_sorted(nodes.begin(), nodes.end(), has_lower_subnode)) return;
+    m_order.resize(nodes.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&](uint32_t a, uint32_t b) { return has_lower_subnode(nodes[a], nodes[b]); });
+}
+
+const EC_NODE* EC_FGRAPH::find_node(NODE subnode) const {
+    const std::vector<EC_NODE>& nodes = m_graph.m_nodes;
+    const EC_NODE* found = nullptr;
+    if (m_order.empty()) {
+        const auto first = std::lower_bound(nodes.begin(), nodes.end(), subnode, has_lower_subnode);
+        if (first != nodes.end()) found = &*first;
+    } else {
+        const auto first = std::lower_bound(m_order.begin(), m_order.end(), subnode, [&](uint32_t index, NODE wanted) {
+            return has_lower_subnode(nodes[index], wanted);
+        });
+        if (first != m_order.end()) found = &nodes[*first];
+    }
+    return found != nullptr && found->m_subnode == subnode ? found : nullptr;
+}
+
 bool EC_FGRAPH::find_edge(EC_FEDGE& edge) const {
     const auto& [nodes, edges, mux_outputs] = m_graph;
-    if (m_node_index.size() == 0) {
-        for (uint32_t i = 0; i < nodes.size(); ++i) m_node_index.find_or_add(nodes[i].m_subnode, i);
-    }
-    const uint32_t* src_index = m_node_index.find(edge.m_src);
-    const uint32_t* dst_index = m_node_index.find(edge.m_dst);
-    if (src_index == nullptr || dst_index == nullptr) return false;
+    const EC_NODE* source = find_node(edge.m_src);
+    const EC_NODE* destination = find_node(edge.m_dst);
+    if (source == nullptr || destination == nullptr) return false;
 
-    const EC_NODE& node = nodes[*dst_index];
+    const auto src_index = static_cast<uint32_t>(source - nodes.data());
+    const EC_NODE& node = *destination;
     const auto first = edges.begin() + node.m_edge_index;
     const auto last = first + node.m_edge_count;
-    const auto found = std::find_if(first, last, [&](const EC_EDGE& other) { return other.m_src_index == *src_index; });
+    const auto found = std::find_if(first, last, [&](const EC_EDGE& other) { return other.m_src_index == src_index; });
     if (found == last) return false;
     edge.m_ipath_index = found->m_ipath_index;
     edge.m_mux_index = node.m_mux_index;
@@ -202,6 +260,11 @@ bool EC_FGRAPH::find_edge(EC_FEDGE& edge) const {
 }
 
 bool EDGECACHE_BUILDER::add_module(MODULE_INDEX module, const IFEDGES& fedges) {
+    if (m_graphs.count(module) != 0) return false;
+    return add_module(module, TABLE_NUMBERED_FEDGES(fedges));
+}
+
+bool EDGECACHE_BUILDER::add_module(MODULE_INDEX module, const INUMBERED_FEDGES& fedges) {
     if (m_graphs.count(module) != 0) return false;
     m_graphs.emplace(module, build_graph(fedges));
     return true;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/functional/function_ref.h>
+
 #include <trnvek/util_edgecache.h>
 #include <trnvek/util_streams.h>
 
@@ -15,7 +17,8 @@
 namespace UTIL {
 
 struct EC_NODE {
-    NODE m_subnode = INVALID_NODE;
+    /// Below MAX_SUPPORTED_NODES, as every node is.
+    uint32_t m_subnode = UINT32_MAX;
     /// Invalid if no edge enters the node.
     uint16_t m_mux_index = EC_FEDGE::INDEX_INVALID;
     /// The edges into the node, as a run of its graph's edges.
@@ -60,7 +63,7 @@ private:
 /// The cached edges of one module.
 class EC_FGRAPH {
 public:
-    explicit EC_FGRAPH(EC_GRAPH graph) : m_graph(std::move(graph)) {}
+    explicit EC_FGRAPH(EC_GRAPH graph);
 
     const EC_GRAPH& get_graph() const { return m_graph; }
     bool find_edge(EC_FEDGE& edge) const;
@@ -69,13 +72,39 @@ public:
     EC_FEDGE::const_iterator end() const { return {m_graph, m_graph.m_nodes.size()}; }
 
 private:
+    /// The first node with that subnode, or null.
+    const EC_NODE* find_node(NODE subnode) const;
+
     EC_GRAPH m_graph;
-    // By subnode; filled by the first lookup.
-    mutable NODE_TABLE<uint32_t> m_node_index;
+    // The indexes of the nodes by ascending subnode, kept only where the nodes are not stored so: a file may hold them
+    // in any order.
+    std::vector<uint32_t> m_order;
+};
+
+/// An edge whose ends are indexes into the subnodes of its module's graph.
+struct EC_NUMBERED_FEDGE {
+    uint32_t m_src;
+    uint32_t m_dst;
+    uint16_t m_ipath_index;
+    uint16_t m_mux_index;
+    /// As in EC_FEDGE.
+    NODE m_mux_output;
 };
 
 class EDGECACHE_BUILDER final : public IEDGECACHE, public ISERIALIZABLE {
 public:
+    /// Supplies the edges of one module with their ends numbered already, as a supplier that knows the range of its
+    /// subnodes can do without a table.
+    class INUMBERED_FEDGES {
+    public:
+        virtual ~INUMBERED_FEDGES() = default;
+
+        /// Every end once, ascending.
+        virtual const std::vector<NODE>& get_subnodes() const = 0;
+        /// Visits each edge in order; asked more than once.
+        virtual void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const = 0;
+    };
+
     /// Borrows the hierarchy, which the printer needs.
     void set_hierarchy(const IHIERARCHY* hierarchy) { m_hierarchy = hierarchy; }
     const IHIERARCHY* get_hierarchy() const override { return m_hierarchy; }
@@ -83,6 +112,7 @@ public:
     /// Asks for each edge once, in order. False if the module has its edges already. Edges into one node that differ in
     /// their mux index are an internal error.
     bool add_module(MODULE_INDEX module, const IFEDGES& fedges);
+    bool add_module(MODULE_INDEX module, const INUMBERED_FEDGES& fedges);
     bool find_edge(EC_FEDGE& edge, MODULE_INDEX module) const override;
 
     /// False if a record does not read, or points outside itself or the hierarchy's modules.

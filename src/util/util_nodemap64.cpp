@@ -72,7 +72,8 @@ void for_each_further_node(const CELL& cell, VISIT visit) {
 bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, CELL& cell) {
     bool is_sound = true;
     CELL further;
-    const auto expect = [&](int list, size_t n_rows) {
+    const auto expect = [&](int list, size_t n_rows, bool is_exact) {
+        if (!is_exact) return;
         list == PB_CELL::kKeyNodesFieldNumber ? cell.reserve(n_rows) : further.reserve(n_rows);
     };
     const auto add_row = [&](const ROW& row) {

@@ -1,5 +1,7 @@
 #include "util/util_protobuf.h"
 
+#include <algorithm>
+
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl.h>
 #include <google/protobuf/text_format.h>
@@ -89,6 +91,25 @@ bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::st
 
 bool util_read_binary_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse) {
     return read_record(input, true, parse);
+}
+
+bool util_read_binary_record_pieces(UTIL::RECORD_INPUT* input,
+                                    absl::FunctionRef<bool(absl::string_view piece, size_t n_after)> parse) {
+    io::CodedInputStream coded(input);
+    int size = 0;
+    if (!coded.ReadVarintSizeAsInt(&size)) return false;
+    if (!is_readable_binary_record(coded.CurrentPosition() + static_cast<size_t>(size))) return false;
+    auto n_after = static_cast<size_t>(size);
+    do {
+        const void* buffer = nullptr;
+        int buffered = 0;
+        if (n_after > 0 && !coded.GetDirectBufferPointer(&buffer, &buffered)) return false;
+        const size_t n_piece = std::min(n_after, static_cast<size_t>(buffered));
+        n_after -= n_piece;
+        if (!parse({static_cast<const char*>(buffer), n_piece}, n_after)) return false;
+        coded.Skip(static_cast<int>(n_piece));
+    } while (n_after > 0);
+    return true;
 }
 
 bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output) {

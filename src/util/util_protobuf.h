@@ -56,6 +56,11 @@ bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* out
 /// holds the length prefix against the limits, and refuses a record beyond the first before reading any of it.
 bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse);
 bool util_read_binary_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse);
+/// The same without a copy of a long record: hands it to `parse` in the pieces that the stream buffers, in order, each
+/// with the number of bytes that follow it. A record that lies in the buffer already comes whole, and an empty one as
+/// one empty piece. A record that is cut short fails only once the pieces before the cut have been parsed.
+bool util_read_binary_record_pieces(UTIL::RECORD_INPUT* input,
+                                    absl::FunctionRef<bool(absl::string_view piece, size_t n_after)> parse);
 bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output);
 
 /// Parses the bytes of one binary record, as `util_read_delimited` does, without the warning.

@@ -56,7 +56,7 @@ bool read_plain_fields(const uint8_t* next, const uint8_t* end, ROW& row) {
 }
 
 /// Counts on each list's rows standing together in the plain form; where they do not, it reports too few.
-void announce_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(int, size_t)> expect) {
+void announce_rows(absl::string_view bytes, int n_lists, ROW_EXPECTER expect) {
     size_t next = 0;
     for (int list = 1; list <= n_lists; ++list) {
         const auto tag = static_cast<char>(make_tag(list, LENGTH_DELIMITED));
@@ -64,7 +64,7 @@ void announce_rows(absl::string_view bytes, int n_lists, absl::FunctionRef<void(
         for (; next + ROW_HEADER_BYTES <= bytes.size() && bytes[next] == tag; ++n_rows) {
             next += ROW_HEADER_BYTES + static_cast<uint8_t>(bytes[next + 1]);
         }
-        expect(list, n_rows);
+        expect(list, n_rows, true);
     }
 }
 
@@ -83,10 +83,60 @@ absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, ROW_VIS
     return bytes;
 }
 
+/// Visits the rows of a binary record as its pieces arrive. Only a row that the end of a piece cuts is copied, and
+/// whatever follows the first row that is not plain, which protobuf then judges.
+class PIECEWISE_ROWS {
+public:
+    PIECEWISE_ROWS(int n_lists, ROW_VISITOR visit, absl::FunctionRef<bool(absl::string_view)> visit_message)
+        : m_n_lists(n_lists), m_visit(visit), m_visit_message(visit_message) {}
+
+    bool add(absl::string_view piece, size_t n_after) {
+        if (!m_is_plain) {
+            m_rest.append(piece.data(), piece.size());
+        } else {
+            visit_rows(piece);
+        }
+        if (n_after > 0) return true;
+        return m_rest.empty() || m_visit_message(m_rest);
+    }
+
+private:
+    void visit_rows(absl::string_view piece) {
+        if (!m_rest.empty()) piece = complete_cut_row(piece);
+        if (!m_rest.empty()) return;
+        const absl::string_view left = visit_plain_rows(piece, m_n_lists, m_visit);
+        m_rest.assign(left.data(), left.size());
+    }
+
+    /// Visits the cut row and what follows it in the first bytes of `piece`, and returns the rest of `piece`; nothing
+    /// if the row is still cut, or is not plain.
+    absl::string_view complete_cut_row(absl::string_view piece) {
+        const size_t n_taken = std::min(piece.size(), MAX_ROW_BYTES);
+        m_rest.append(piece.data(), n_taken);
+        const absl::string_view left = visit_plain_rows(m_rest, m_n_lists, m_visit);
+        if (left.size() <= n_taken) {
+            piece.remove_prefix(n_taken - left.size());
+            m_rest.clear();
+            return piece;
+        }
+        // A plain row is never longer, so what is left is either still cut or not plain.
+        m_is_plain = left.size() < MAX_ROW_BYTES;
+        m_rest.erase(0, m_rest.size() - left.size());
+        if (!m_is_plain) m_rest.append(piece.data() + n_taken, piece.size() - n_taken);
+        return {};
+    }
+
+    const int m_n_lists;
+    const ROW_VISITOR m_visit;
+    const absl::FunctionRef<bool(absl::string_view)> m_visit_message;
+    bool m_is_plain = true;
+    // The bytes that are not visited yet: a cut row, or once a row is not plain, all from there on.
+    std::string m_rest;
+};
+
 }  // namespace
 
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit,
-               absl::FunctionRef<void(int, size_t)> expect) {
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit, ROW_EXPECTER expect) {
     const int n_lists = type.GetDescriptor()->field_count();
     // Text, and whatever binary is not plain, is left to protobuf to judge and to put into the plain form.
     const auto visit_message = [&](absl::FunctionRef<bool(MESSAGE*)> parse) {
@@ -98,10 +148,20 @@ bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR
     if (!util_is_binary(format)) {
         return visit_message([&](MESSAGE* message) { return util_read_message(input, message, format); });
     }
-    return util_read_binary_record(input, [&](absl::string_view bytes) {
-        announce_rows(bytes, n_lists, expect);
-        bytes = visit_plain_rows(bytes, n_lists, visit);
-        return bytes.empty() || visit_message([&](MESSAGE* message) { return util_merge_binary(bytes, message); });
+    const auto visit_binary = [&](absl::string_view bytes) {
+        return visit_message([&](MESSAGE* message) { return util_merge_binary(bytes, message); });
+    };
+    PIECEWISE_ROWS rows(n_lists, visit, visit_binary);
+    bool is_first = true;
+    return util_read_binary_record_pieces(input, [&](absl::string_view piece, size_t n_after) {
+        if (is_first && n_after == 0) {
+            announce_rows(piece, n_lists, expect);
+        } else if (is_first) {
+            for (int list = 1; list <= n_lists; ++list)
+                expect(list, (piece.size() + n_after) / ROW_HEADER_BYTES, false);
+        }
+        is_first = false;
+        return rows.add(piece, n_after);
     });
 }
 
@@ -111,7 +171,8 @@ void ROW_WRITER::reserve(size_t n_rows) {
 
 void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {
     TRN_CHECK(values.size() <= ROW::MAX_FIELDS);
-    uint8_t row[MAX_ROW_BYTES];
+    if (m_pending.size() - m_n_pending < MAX_ROW_BYTES) flush_pending();
+    uint8_t* row = m_pending.data() + m_n_pending;
     uint8_t* end = row + ROW_HEADER_BYTES;
     int field = 0;
     for (const uint64_t value : values) {
@@ -121,10 +182,16 @@ void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {
     const size_t size = end - row;
     row[0] = make_tag(list, LENGTH_DELIMITED);
     row[1] = static_cast<uint8_t>(size - ROW_HEADER_BYTES);
-    m_bytes.append(reinterpret_cast<const char*>(row), size);
+    m_n_pending += size;
+}
+
+void ROW_WRITER::flush_pending() {
+    m_bytes.append(reinterpret_cast<const char*>(m_pending.data()), m_n_pending);
+    m_n_pending = 0;
 }
 
 bool ROW_WRITER::end_record() {
+    flush_pending();
     bool written = false;
     if (util_is_binary(m_format)) {
         written = util_is_readable_binary_size(m_bytes.size()) && util_write_record(m_bytes, m_output);

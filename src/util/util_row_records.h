@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <absl/functional/function_ref.h>
 
@@ -28,10 +29,13 @@ struct ROW {
 
 using ROW_VISITOR = absl::FunctionRef<void(const ROW&)>;
 
+/// Told, before the rows, how many rows of a list there are, to make room for them: exactly, or for a record that is
+/// not at hand whole, at most.
+using ROW_EXPECTER = absl::FunctionRef<void(int list, size_t n_rows, bool is_exact)>;
+
 /// Visits the rows of the next record, those of each list in order. Accepts exactly what `util_read_message` does.
-/// Before that, `expect` may be told how many rows of a list have arrived, to make room for them.
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit,
-               absl::FunctionRef<void(int list, size_t n_rows)> expect);
+/// A long record is read in pieces and never held whole. `expect` may be told nothing, for text.
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit, ROW_EXPECTER expect);
 
 /// Gives the same bytes as `util_write_message`, provided that the lists are filled one after the other.
 class ROW_WRITER {
@@ -46,10 +50,17 @@ public:
     bool end_record();
 
 private:
+    /// Rows are encoded into a small buffer first, which saves an append to `m_bytes` for each.
+    static constexpr size_t PENDING_BYTES = 4096;
+
+    void flush_pending();
+
     RECORD_OUTPUT* m_output;
     const MESSAGE& m_type;
     int m_format;
     std::string m_bytes;
+    std::vector<uint8_t> m_pending = std::vector<uint8_t>(PENDING_BYTES);
+    size_t m_n_pending = 0;
 };
 
 }  // namespace UTIL

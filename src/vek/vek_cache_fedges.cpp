@@ -1,22 +1,176 @@
 #include "vek/vek_cache_fedges.h"
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
+#include <memory>
 
-const UTIL::EC_FEDGE& VEK_CACHE_FEDGES::get_fedge(int index) const {
-    const VEK_CACHED_EDGE& edge = m_edges.at(index);
-    // The splitter gives the index back as a signed 16-bit number.
-    if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
-    m_fedge = {to_rtl(edge.from), to_rtl(edge.to), static_cast<uint16_t>(edge.path_index), 0};
-    if (edge.output != edge.to) m_fedge.m_mux_output = to_rtl(edge.output);
-    return m_fedge;
+#include <absl/numeric/bits.h>
+
+#include "util/util_bits.h"
+#include "util/util_hierarchy.h"
+
+namespace {
+
+/// Turns hybrid subnodes of one module into RTL ones, given in ascending order: it keeps the occurrences that hold the
+/// last subnode, and descends from the innermost one that holds the next. It gives up, with INVALID_NODE, where
+/// `get_path` and `get_node` would fail.
+class ASCENDING_CONVERTER {
+public:
+    ASCENDING_CONVERTER(UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid, const UTIL::IHIERARCHY& rtl)
+        : m_hybrid{hybrid, {}}, m_rtl{rtl, {}} {
+        const SHAPE& shape = shape_of(m_hybrid, module);
+        m_frames.push_back({&shape, &shape_of(m_rtl, module), 0, shape.num_nodes, 0});
+    }
+
+    UTIL::NODE convert(UTIL::NODE hybrid_subnode) {
+        while (m_frames.size() > 1 && hybrid_subnode >= m_frames.back().hybrid_end) m_frames.pop_back();
+        if (hybrid_subnode >= m_frames.back().hybrid_end) return UTIL::INVALID_NODE;
+        for (;;) {
+            const FRAME& frame = m_frames.back();
+            if (frame.rtl == nullptr) return UTIL::INVALID_NODE;
+            const UTIL::NODE offset = hybrid_subnode - frame.hybrid_node;
+            if (offset == 0) return frame.rtl_node;
+            const SHAPE& hybrid = *frame.hybrid;
+            if (offset >= hybrid.first_port) return frame.rtl_node + frame.rtl->first_port + offset - hybrid.first_port;
+
+            const auto after = std::upper_bound(hybrid.instance_nodes.begin(), hybrid.instance_nodes.end(), offset);
+            const auto instance = static_cast<size_t>(after - hybrid.instance_nodes.begin() - 1);
+            const SHAPE& child = shape_of(m_hybrid, hybrid.instance_modules[instance]);
+            const UTIL::NODE child_node = frame.hybrid_node + hybrid.instance_nodes[instance];
+            const SHAPE& rtl = *frame.rtl;
+            const bool is_in_rtl = instance < rtl.instance_nodes.size();
+            m_frames.push_back({&child, is_in_rtl ? &shape_of(m_rtl, rtl.instance_modules[instance]) : nullptr,
+                                child_node, child_node + child.num_nodes,
+                                is_in_rtl ? frame.rtl_node + rtl.instance_nodes[instance] : UTIL::INVALID_NODE});
+        }
+    }
+
+private:
+    /// Where the instances and ports of a module lie in one of its occurrences, counted from its node.
+    struct SHAPE {
+        std::vector<UTIL::NODE> instance_nodes;
+        std::vector<UTIL::MODULE_INDEX> instance_modules;
+        UTIL::NODE first_port = 0;
+        UTIL::NODE num_nodes = 0;
+    };
+
+    /// Those that were needed so far, which are few of the modules where each tile has one of its own.
+    using SHAPES = absl::flat_hash_map<UTIL::MODULE_INDEX, std::unique_ptr<SHAPE>>;
+
+    struct HIERARCHY {
+        const UTIL::IHIERARCHY& hierarchy;
+        SHAPES shapes;
+    };
+
+    /// An occurrence that holds the last subnode, in both hierarchies; `rtl` is null if the RTL one has no such
+    /// occurrence.
+    struct FRAME {
+        const SHAPE* hybrid;
+        const SHAPE* rtl;
+        UTIL::NODE hybrid_node;
+        UTIL::NODE hybrid_end;
+        UTIL::NODE rtl_node;
+    };
+
+    static const SHAPE& shape_of(HIERARCHY& in, UTIL::MODULE_INDEX module) {
+        std::unique_ptr<SHAPE>& shape = in.shapes[module];
+        if (shape != nullptr) return *shape;
+        shape = std::make_unique<SHAPE>();
+        const int n_instances = in.hierarchy.get_modules()->get_module(static_cast<int>(module)).get_n_instances();
+        for (int instance = 0; instance < n_instances; ++instance) {
+            UTIL::MODULE_INDEX child = UTIL::MODULE_INDEX_INVALID;
+            shape->instance_nodes.push_back(
+                in.hierarchy.get_instance_node(&child, module, 0, static_cast<UTIL::INSTANCE_INDEX>(instance)));
+            shape->instance_modules.push_back(child);
+        }
+        shape->first_port = in.hierarchy.get_port_node(module, 0, 0);
+        shape->num_nodes = UTIL::count_nodes(in.hierarchy, module);
+        return *shape;
+    }
+
+    HIERARCHY m_hybrid;
+    HIERARCHY m_rtl;
+    std::vector<FRAME> m_frames;
+};
+
+}  // namespace
+
+VEK_CACHE_FEDGES::VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module,
+                                   const UTIL::IHIERARCHY& hybrid_hierarchy, const UTIL::IHIERARCHY& rtl_hierarchy)
+    : m_edges(edges), m_module(module), m_hybrid(hybrid_hierarchy), m_rtl(rtl_hierarchy), m_path(&hybrid_hierarchy) {
+    number_ends();
+    order_subnodes();
+    for (const VEK_CACHED_EDGE& edge : m_edges) {
+        if (edge.output != edge.to && !m_outputs.contains(edge.output)) {
+            m_outputs.emplace(edge.output, convert(edge.output));
+        }
+    }
 }
 
-UTIL::NODE VEK_CACHE_FEDGES::to_rtl(UTIL::NODE hybrid_subnode) const {
-    CONVERSION& recent = m_recent[hybrid_subnode % m_recent.size()];
-    if (recent.hybrid_subnode != hybrid_subnode || recent.subnode == UTIL::INVALID_NODE) {
-        recent = {hybrid_subnode, convert(hybrid_subnode)};
+void VEK_CACHE_FEDGES::number_ends() {
+    uint32_t last = 0;
+    for (const VEK_CACHED_EDGE& edge : m_edges) last = std::max({last, edge.from, edge.to});
+    m_is_end.resize(size_t{last} / WORD_BITS + 1);
+    for (const VEK_CACHED_EDGE& edge : m_edges) {
+        for (const uint32_t end : {edge.from, edge.to}) m_is_end[end / WORD_BITS] |= uint64_t{1} << end % WORD_BITS;
     }
-    return recent.subnode;
+    m_ends_before.resize(m_is_end.size());
+    uint32_t n_ends = 0;
+    for (size_t word = 0; word < m_is_end.size(); ++word) {
+        m_ends_before[word] = n_ends;
+        n_ends += static_cast<uint32_t>(UTIL::count_bits(m_is_end[word]));
+    }
+    if (m_edges.empty()) return;
+
+    // Those that it cannot convert are converted again, to be reported.
+    ASCENDING_CONVERTER converter(m_module, m_hybrid, m_rtl);
+    m_subnodes.reserve(n_ends);
+    for (size_t word = 0; word < m_is_end.size(); ++word) {
+        for (uint64_t bits = m_is_end[word]; bits != 0; bits &= bits - 1) {
+            const UTIL::NODE end = word * WORD_BITS + absl::countr_zero(bits);
+            const UTIL::NODE subnode = converter.convert(end);
+            m_subnodes.push_back(subnode != UTIL::INVALID_NODE ? subnode : convert(end));
+        }
+    }
+}
+
+// Ends that fail to convert all become INVALID_NODE, and so one node.
+void VEK_CACHE_FEDGES::order_subnodes() {
+    if (std::adjacent_find(m_subnodes.begin(), m_subnodes.end(), std::greater_equal<>()) == m_subnodes.end()) return;
+    std::vector<UTIL::NODE> sorted = m_subnodes;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    m_index_of_rank.reserve(m_subnodes.size());
+    for (const UTIL::NODE subnode : m_subnodes) {
+        m_index_of_rank.push_back(
+            static_cast<uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), subnode) - sorted.begin()));
+    }
+    m_subnodes = std::move(sorted);
+}
+
+uint32_t VEK_CACHE_FEDGES::index_of(uint32_t hybrid_subnode) const {
+    const size_t word = hybrid_subnode / WORD_BITS;
+    const uint64_t below = (uint64_t{1} << hybrid_subnode % WORD_BITS) - 1;
+    const auto rank = m_ends_before[word] + static_cast<uint32_t>(UTIL::count_bits(m_is_end[word] & below));
+    return m_index_of_rank.empty() ? rank : m_index_of_rank[rank];
+}
+
+void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const {
+    if (m_edges.empty()) return;
+    // The edges of one path follow each other, and share their destination.
+    uint32_t to = m_edges.front().to;
+    uint32_t to_index = index_of(to);
+    for (const VEK_CACHED_EDGE& edge : m_edges) {
+        // The splitter gives the index back as a signed 16-bit number.
+        if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
+        if (edge.to != to) {
+            to = edge.to;
+            to_index = index_of(to);
+        }
+        const UTIL::NODE output = edge.output != edge.to ? m_outputs.at(edge.output) : UTIL::INVALID_NODE;
+        visit({index_of(edge.from), to_index, static_cast<uint16_t>(edge.path_index), 0, output});
+    }
 }
 
 UTIL::NODE VEK_CACHE_FEDGES::convert(UTIL::NODE hybrid_subnode) const {

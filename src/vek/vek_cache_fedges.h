@@ -1,38 +1,35 @@
 #pragma once
 
-#include <algorithm>
+#include <cstdint>
 #include <vector>
 
-#include <trnvek/util_edgecache.h>
+#include <absl/container/flat_hash_map.h>
 
+#include "util/util_edgecache.h"
 #include "util/util_hierarchy_path.h"
 #include "vek/vek_replay_cache.h"
 
 /// Shows the edges cached under one module to the translate database, whose hierarchy has no insides of blocks and so
 /// numbers the same ports differently. An end that it lacks is reported and becomes INVALID_NODE. Borrows everything.
-class VEK_CACHE_FEDGES final : public UTIL::IEDGECACHE::IFEDGES {
+///
+/// The ends are hybrid offsets in the module, so a bitmap over them numbers them in ascending order, and each is
+/// converted once. The conversion keeps their order, as both hierarchies number an occurrence's instances and ports in
+/// the same order, and an end never lies among the insides of a block.
+class VEK_CACHE_FEDGES final : public UTIL::EDGECACHE_BUILDER::INUMBERED_FEDGES {
 public:
     VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid_hierarchy,
-                     const UTIL::IHIERARCHY& rtl_hierarchy)
-        : m_edges(edges),
-          m_module(module),
-          m_hybrid(hybrid_hierarchy),
-          m_rtl(rtl_hierarchy),
-          m_path(&hybrid_hierarchy),
-          m_recent(std::min(edges.size() + 1, MAX_RECENT)) {}
+                     const UTIL::IHIERARCHY& rtl_hierarchy);
 
-    uint32_t get_n_fedges() const override { return static_cast<uint32_t>(m_edges.size()); }
-    const UTIL::EC_FEDGE& get_fedge(int index) const override;
+    const std::vector<UTIL::NODE>& get_subnodes() const override { return m_subnodes; }
+    void for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const override;
 
 private:
-    static constexpr size_t MAX_RECENT = 16381;
+    static constexpr size_t WORD_BITS = 64;
 
-    struct CONVERSION {
-        UTIL::NODE hybrid_subnode = UTIL::INVALID_NODE;
-        UTIL::NODE subnode = UTIL::INVALID_NODE;
-    };
-
-    UTIL::NODE to_rtl(UTIL::NODE hybrid_subnode) const;
+    void number_ends();
+    void order_subnodes();
+    /// The index in the graph's nodes of an end of an edge.
+    uint32_t index_of(uint32_t hybrid_subnode) const;
     UTIL::NODE convert(UTIL::NODE hybrid_subnode) const;
     void report(const char* warning, UTIL::NODE hybrid_subnode) const;
     void report_steps() const;
@@ -42,7 +39,12 @@ private:
     const UTIL::IHIERARCHY& m_hybrid;
     const UTIL::IHIERARCHY& m_rtl;
     mutable UTIL::HPATH m_path;
-    mutable UTIL::EC_FEDGE m_fedge;
-    // Edges that lie close together in the list share most of their ends.
-    mutable std::vector<CONVERSION> m_recent;
+    // A bit for each hybrid subnode that is an end, and for each word of them the number of ends before it.
+    std::vector<uint64_t> m_is_end;
+    std::vector<uint32_t> m_ends_before;
+    // By ascending hybrid subnode, the index of each end in `m_subnodes`; empty where that is its rank.
+    std::vector<uint32_t> m_index_of_rank;
+    std::vector<UTIL::NODE> m_subnodes;
+    // Of the mux outputs that are not the edge's destination.
+    absl::flat_hash_map<uint32_t, UTIL::NODE> m_outputs;
 };

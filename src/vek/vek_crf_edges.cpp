@@ -125,7 +125,7 @@ void add_mux_edges(VEK_GENERATION& generation) {
     for (const auto& [key, edges] : generator.get_cache().get_database_edges()) {
         const VEK_CACHE_FEDGES fedges(edges, key, generation.hybrid_nodes.get_hierarchy(),
                                       *generation.translate->get_hierarchy());
-        generation.translate->add_module_edges(key, fedges);
+        generation.translate->get_edgemap()->add_module(key, fedges);
     }
 }
 

@@ -1,11 +1,18 @@
 #include "vek/vek_node_generators.h"
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_zord.h"
 #include "util/util_gid_converter.h"
+#include "vek/vek_counts.h"
 #include "vek/vek_full_traverse.h"
 #include "vek/vek_spare_rows.h"
 #include "vek/vek_translate_builder.h"
@@ -44,13 +51,167 @@ const TRN_TRACE_RES* only_driver(const TRN_RTL_ITRACE& tracer) {
     return &tracer.get_res().front();
 }
 
+/// By module index, whether what is learnt in one occurrence of a module is worth keeping for the next.
+std::vector<bool> vek_repeating_modules(const VEK_BUILD& build) {
+    std::vector<bool> repeats;
+    for (const uint32_t occurrences : vek_count_occurrences(build.rtl_graph)) {
+        repeats.push_back(occurrences > 1 && !build.no_cache);
+    }
+    return repeats;
+}
+
+/// What traces from ports have found, for those traces that stayed inside the module around the last few instances
+/// of their start: the module whose occurrence holds those instances, as every other occurrence of it does. A tracer
+/// that tests only modules and their annotations goes the same way there, so the result holds, counted from that
+/// occurrence. It is kept by those instances and the port, which the module owns, if the module repeats.
+template <class RESULT>
+class VEK_TRACE_MEMO {
+public:
+    explicit VEK_TRACE_MEMO(const VEK_BUILD& build) : m_repeats(vek_repeating_modules(build)) {}
+
+    /// The last `chain_length` instances of the start lead from the module's occurrence to the port.
+    struct FOUND {
+        const RESULT* result;
+        size_t chain_length;
+    };
+
+    /// The result of an earlier trace from the same port below the same instances, if any.
+    std::optional<FOUND> find(H2V_INSTANCE_SPAN start, const H2V_IPORT* port) {
+        if (m_results.empty()) return std::nullopt;
+        // A port and the instances above it lead to one length only, so the order of the tries does not matter. Most
+        // are like the last.
+        if (std::optional<FOUND> found = find(start, port, m_last_length)) return found;
+        for (size_t length = 0; length <= std::min(MAX_CHAIN, start.size()); ++length) {
+            if (length == m_last_length) continue;
+            if (std::optional<FOUND> found = find(start, port, length)) {
+                m_last_length = length;
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// `enclosing_depth` is how many of the start instances the trace never left.
+    void add(H2V_INSTANCE_SPAN start, const H2V_IPORT* port, size_t enclosing_depth, RESULT result) {
+        const size_t length = start.size() - enclosing_depth;
+        if (enclosing_depth == 0 || length > MAX_CHAIN) return;
+        if (m_repeats[own(start[enclosing_depth - 1]->get_module())->get_index()]) {
+            m_results.emplace(key(start.last(length), port), std::move(result));
+        }
+    }
+
+private:
+    // Nearly every trace stays within the tile of its start.
+    static constexpr size_t MAX_CHAIN = 3;
+    using KEY = std::array<const void*, MAX_CHAIN + 1>;
+
+    std::optional<FOUND> find(H2V_INSTANCE_SPAN start, const H2V_IPORT* port, size_t length) const {
+        if (length > start.size()) return std::nullopt;
+        const auto found = m_results.find(key(start.last(length), port));
+        return found != m_results.end() ? std::optional<FOUND>(FOUND{&found->second, length}) : std::nullopt;
+    }
+
+    static KEY key(H2V_INSTANCE_SPAN chain, const H2V_IPORT* port) {
+        KEY key{};
+        std::copy(chain.begin(), chain.end(), key.begin());
+        key.back() = port;
+        return key;
+    }
+
+    std::vector<bool> m_repeats;
+    absl::flat_hash_map<KEY, RESULT> m_results;
+    size_t m_last_length = 0;
+};
+
+/// The nodes inside a block, as the first occurrence of its module made them, in the order of the walk.
+///
+/// Every occurrence of a block module has the same BLC insides, with the same annotations and hybrid offsets, and each
+/// instance in them lies at the same offset from the block's cell. Nothing inside is traced or entered in the
+/// database. So another occurrence makes the same nodes, at its own node and cell, unless its cell puts an instance
+/// where the walk would warn or fail: `fits` tells.
+class VEK_BLOCK_INSIDES {
+public:
+    struct NODE {
+        H2V_PORT* port;
+        const PB::ZORD_MODULE* block;
+        NS_SYMBOL::SYM logical_name;
+        VEK_NODE_TYPE type;
+        int32_t re_index;
+        /// From the block's node.
+        uint32_t offset;
+        uint32_t instance;
+    };
+
+    struct INSTANCE {
+        /// Below the block.
+        std::vector<H2V_IINSTANCE*> chain;
+        /// From the block's cell.
+        std::array<int64_t, 3> offset;
+        bool has_nodes = false;
+    };
+
+    bool is_complete() const { return m_is_complete; }
+    void complete() { m_is_complete = true; }
+
+    void add_instance(H2V_INSTANCE_SPAN chain, VEK::LOCATION cell, VEK::LOCATION location) {
+        INSTANCE& instance = m_instances.emplace_back();
+        instance.chain.assign(chain.begin(), chain.end());
+        instance.offset = difference(location, cell);
+    }
+
+    void add_node(const NODE& node) {
+        m_nodes.push_back(node);
+        m_nodes.back().instance = static_cast<uint32_t>(m_instances.size() - 1);
+        m_instances.back().has_nodes = true;
+    }
+
+    /// Whether every instance inside the block at `cell` and `depth` has a location and a chain that the walk allows,
+    /// and each node a cell.
+    bool fits(VEK::LOCATION cell, size_t depth) const {
+        const auto is_int32 = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+        for (const INSTANCE& instance : m_instances) {
+            if (depth + instance.chain.size() > H2V_MAX_DEPTH) return false;
+            const std::array<int64_t, 3> location = sum(cell, instance.offset);
+            if (!std::all_of(location.begin(), location.end(), is_int32)) return false;
+            if (instance.has_nodes && (location[0] == ZORD_NO_POSITION || location[1] == ZORD_NO_POSITION)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::vector<NODE>& get_nodes() const { return m_nodes; }
+    const std::vector<INSTANCE>& get_instances() const { return m_instances; }
+
+    static VEK::LOCATION location_of(const INSTANCE& instance, VEK::LOCATION cell) {
+        const std::array<int64_t, 3> location = sum(cell, instance.offset);
+        return {static_cast<int32_t>(location[0]), static_cast<int32_t>(location[1]),
+                static_cast<int32_t>(location[2])};
+    }
+
+private:
+    static std::array<int64_t, 3> difference(VEK::LOCATION a, VEK::LOCATION b) {
+        return {int64_t{a.x} - b.x, int64_t{a.y} - b.y, int64_t{a.index} - b.index};
+    }
+    static std::array<int64_t, 3> sum(VEK::LOCATION a, const std::array<int64_t, 3>& b) {
+        return {a.x + b[0], a.y + b[1], a.index + b[2]};
+    }
+
+    std::vector<NODE> m_nodes;
+    std::vector<INSTANCE> m_instances;
+    bool m_is_complete = false;
+};
+
 class VEK_BLC_NODE_GENERATOR final : public VEK_VISITOR_BASE {
 public:
     explicit VEK_BLC_NODE_GENERATOR(VEK_GENERATION& generation)
         : m_generation(generation),
           m_walk(this, generation.build.rtl_annss, generation.build.blc_annss, generation.build.instance_tree,
                  generation.build.position),
-          m_tracer(trn_create_rtl_tracer_for_blc_node_generator(generation.build.rtl_annss)) {}
+          m_tracer(trn_create_rtl_tracer_for_blc_node_generator(generation.build.rtl_annss)),
+          m_drivers(generation.build),
+          m_repeats(vek_repeating_modules(generation.build)),
+          m_insides(generation.build.rtl_graph->get_num_modules()) {}
 
     void run() { m_walk.traverse_full(m_generation.build.rtl_graph, m_generation.build.blc_graph); }
 
@@ -58,6 +219,26 @@ public:
     void set_annss(H2V_IANNSS* annotations) override { m_zord = &annotations->get_zord(); }
 
     void enter_instance(H2V_IINSTANCE* instance) override {
+        const bool is_block = m_walk.is_on_rtl();
+        if (m_recording != nullptr) {
+            m_recording->add_instance(H2V_INSTANCE_SPAN(m_walk.get_hier_blks()).subspan(m_block_depth), m_block_cell,
+                                      m_walk.get_location_data());
+        }
+        if (!add_nodes(instance)) {
+            // What the walk warned of here depends on the block's cell.
+            if (m_recording != nullptr) *std::exchange(m_recording, nullptr) = VEK_BLOCK_INSIDES();
+            return;
+        }
+        if (is_block) enter_block(instance);
+    }
+
+    void leave_instance(H2V_IINSTANCE* /*instance*/) override {
+        if (m_walk.is_on_rtl() && m_recording != nullptr) std::exchange(m_recording, nullptr)->complete();
+    }
+
+private:
+    /// False if the walk warned of the instance's location and left its nodes out.
+    bool add_nodes(H2V_IINSTANCE* instance) {
         const H2V_MODULE* master = own(instance->get_module());
         const PB::ZORD_MODULE& record = m_zord->get(master);
         const PB::ZORD_MODULE& block = is_prim_mux(record) ? m_zord->get(instance->get_parent()) : record;
@@ -66,7 +247,10 @@ public:
         for (H2V_PORT& port : master->get_ports()) {
             const PB::ZORD_APORT& annotation = m_zord->get(&port);
             if (!is_routing_element(annotation)) continue;
-            if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) return warn_of_invalid_offset(&port);
+            if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) {
+                warn_of_invalid_offset(&port);
+                return false;
+            }
 
             const H2V_INSTANCE_SPAN path = m_walk.get_hier_blks();
             const UTIL::NODE port_node = valid_node_of(m_generation, path, &port);
@@ -74,14 +258,56 @@ public:
                            {&port, block, NS_SYMBOL::SYM(annotation.logical_name())}, annotation.re_name(), location);
             node.set_re_index(annotation.re_index());
             m_generation.primary_ids.add(port_node, m_generation.builder.add_node(node));
-            if (!m_walk.is_on_rtl()) continue;
+            if (!m_walk.is_on_rtl()) {
+                if (m_recording != nullptr) {
+                    m_recording->add_node({&port, &block, NS_SYMBOL::SYM(annotation.logical_name()),
+                                           annotation.re_name(), annotation.re_index(),
+                                           static_cast<uint32_t>(port_node - m_block_node), 0});
+                }
+                continue;
+            }
 
             vek_register_node(m_generation, path, &port, node);
             if (!port.is_output()) let_driver_merge(&port);
         }
+        return true;
     }
 
-private:
+    /// Replays the insides of the block if an earlier occurrence has made them, or else has the walk make them.
+    void enter_block(H2V_IINSTANCE* instance) {
+        const UTIL::MODULE_INDEX module = own(instance->get_module())->get_index();
+        if (!m_repeats[module]) return;
+        m_block_node = m_generation.hybrid_nodes.locate(m_walk.get_hier_blks()).node;
+        m_block_cell = m_walk.get_location_data();
+        VEK_BLOCK_INSIDES& insides = m_insides[module];
+        if (!insides.is_complete()) {
+            m_recording = &insides;
+            m_block_depth = m_walk.get_hier_blks().size();
+        } else if (insides.fits(m_block_cell, m_walk.get_hier_blks().size())) {
+            replay(insides);
+            m_walk.skip_insides();
+        }
+    }
+
+    void replay(const VEK_BLOCK_INSIDES& insides) {
+        m_path.assign(m_walk.get_hier_blks().begin(), m_walk.get_hier_blks().end());
+        const size_t block_depth = m_path.size();
+        const VEK_BLOCK_INSIDES::INSTANCE* instance = nullptr;
+        VEK::LOCATION location;
+        for (const VEK_BLOCK_INSIDES::NODE& cached : insides.get_nodes()) {
+            if (instance != &insides.get_instances()[cached.instance]) {
+                instance = &insides.get_instances()[cached.instance];
+                m_path.resize(block_depth);
+                m_path.insert(m_path.end(), instance->chain.begin(), instance->chain.end());
+                location = VEK_BLOCK_INSIDES::location_of(*instance, m_block_cell);
+            }
+            NODE_IMPL node(m_generation.build.grid_bounds, m_path, {cached.port, *cached.block, cached.logical_name},
+                           cached.type, location);
+            node.set_re_index(cached.re_index);
+            m_generation.primary_ids.add(m_block_node + cached.offset, m_generation.builder.add_node(node));
+        }
+    }
+
     void warn_of_invalid_offset(const H2V_IPORT* port) const {
         std::cout << "Warning: Invalid offset found! port " << port->get_name() << " module "
                   << port->get_parent()->get_name() << " at ";
@@ -89,17 +315,42 @@ private:
     }
 
     void let_driver_merge(H2V_IPORT* input) {
-        m_tracer->restart(m_walk.get_hier_blks());
-        m_tracer->trace_up_input(input);
-        if (const TRN_TRACE_RES* driver = only_driver(*m_tracer)) {
-            m_generation.rtl_zord.get(driver->m_port).set_merge_type(PB::ZORD_APORT::POTENTIAL_MERGE);
+        if (H2V_IPORT* driver = find_driver(input)) {
+            m_generation.rtl_zord.get(driver).set_merge_type(PB::ZORD_APORT::POTENTIAL_MERGE);
         }
+    }
+
+    /// The mux output that alone drives the input, or null.
+    H2V_IPORT* find_driver(H2V_IPORT* input) {
+        const H2V_INSTANCE_SPAN start = m_walk.get_hier_blks();
+        if (const auto found = m_drivers.find(start, input)) return *found->result;
+        H2V_IPORT* driver = trace_driver(start, input);
+        m_drivers.add(start, input, m_tracer->get_enclosing_depth(), driver);
+        return driver;
+    }
+
+    H2V_IPORT* trace_driver(H2V_INSTANCE_SPAN start, H2V_IPORT* input) {
+        m_tracer->restart(start);
+        m_tracer->trace_up_input(input);
+        const TRN_TRACE_RES* driver = only_driver(*m_tracer);
+        return driver != nullptr ? driver->m_port : nullptr;
     }
 
     VEK_GENERATION& m_generation;
     VEK_FULL_TRAVERSE_BLC m_walk;
     H2V_ZORD_VIEW* m_zord = nullptr;
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
+    VEK_TRACE_MEMO<H2V_IPORT*> m_drivers;
+
+    // By the index of the block's RTL module.
+    std::vector<bool> m_repeats;
+    std::vector<VEK_BLOCK_INSIDES> m_insides;
+    // Those of the block that the walk is in, and what it is recording there, if anything.
+    VEK_BLOCK_INSIDES* m_recording = nullptr;
+    UTIL::NODE m_block_node = UTIL::INVALID_NODE;
+    VEK::LOCATION m_block_cell;
+    size_t m_block_depth = 0;
+    H2V_INSTANCES m_path;
 };
 
 class VEK_INSERT_NODE_GENERATOR final : public VEK_VISITOR_BASE {
@@ -160,7 +411,8 @@ public:
         : m_generation(generation),
           m_zord(generation.rtl_zord),
           m_outputs(generation.build.rtl_graph),
-          m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)) {}
+          m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)),
+          m_loads(generation.build) {}
 
     void enter_instance(H2V_IINSTANCE* instance) override {
         const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
@@ -182,6 +434,18 @@ public:
     }
 
 private:
+    /// The routing elements that a mux output drives, and whether it drives muxes too; of the last element, the chain
+    /// of instances down to it from the occurrence that holds the trace for them, and its node.
+    struct LOADS {
+        size_t n_elements = 0;
+        bool drives_muxes = false;
+        std::vector<H2V_IINSTANCE*> chain;
+        H2V_IPORT* port = nullptr;
+        /// Whether the hierarchy numbers the last element, and how far its node lies from the mux output's.
+        bool is_numbered = false;
+        UTIL::NODE element = 0;
+    };
+
     struct MUX {
         H2V_INSTANCE_SPAN path;
         const PB::ZORD_MODULE& record;
@@ -204,20 +468,16 @@ private:
 
     // An output that drives one routing element and nothing else needs no node of its own.
     std::optional<NODE_ID> merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
-        m_tracer->restart(mux.path);
-        m_tracer->trace_up_output(output);
-        const TRN_HITS& elements = m_tracer->get_blc_res();
-        if (elements.empty()) return add_output_node(mux, output, mux_node);
+        const auto [loads, depth] = find_loads(mux.path, output, mux_node);
+        if (loads->n_elements == 0) return add_output_node(mux, output, mux_node);
 
-        const bool drives_muxes = !m_tracer->get_primary_res().empty();
-        TRN_CHECK_TEXT(!drives_muxes || elements.size() == 1, "m_tracer->m_blc_res.size() == 1");
-        const UTIL::NODE blc_node =
-            m_generation.hybrid_nodes.node_of(elements.back().m_instances, elements.back().m_port);
-        if (!drives_muxes && elements.size() == 1) {
+        TRN_CHECK_TEXT(!loads->drives_muxes || loads->n_elements == 1, "m_tracer->m_blc_res.size() == 1");
+        const UTIL::NODE blc_node = loads->is_numbered ? mux_node + loads->element : UTIL::INVALID_NODE;
+        if (!loads->drives_muxes && loads->n_elements == 1) {
             TRN_CHECK(blc_node != UTIL::IHIERARCHY::INVALID_NODE);
             m_generation.merge(mux_node, blc_node);
             const NODE_ID id = m_generation.primary_ids.get(blc_node);
-            if (id == VEK::NO_NODE_ID && vek_is_in_spare_row(m_generation.build, elements.back())) return std::nullopt;
+            if (id == VEK::NO_NODE_ID && is_in_spare_row(mux.path.first(depth), *loads)) return std::nullopt;
             return id;
         }
 
@@ -226,6 +486,41 @@ private:
         const NODE_ID element_id = m_generation.primary_ids.get(blc_node);
         if (element_id != VEK::NO_NODE_ID) m_generation.cached_crf_edges.emplace_back(id, element_id);
         return id;
+    }
+
+    /// What the loads of the output are, and how many of the mux's instances the trace for them never left.
+    std::pair<const LOADS*, size_t> find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE mux_node) {
+        if (const auto found = m_loads.find(path, output)) return {found->result, path.size() - found->chain_length};
+        m_tracer->restart(path);
+        m_tracer->trace_up_output(output);
+        const TRN_HITS& elements = m_tracer->get_blc_res();
+        size_t depth = m_tracer->get_enclosing_depth();
+        // Counted from the top module, the element needs no occurrence around it.
+        if (!elements.empty() && !is_below(path.first(depth), elements.back().m_instances)) depth = 0;
+        m_traced = LOADS{};
+        m_traced.n_elements = elements.size();
+        m_traced.drives_muxes = !m_tracer->get_primary_res().empty();
+        if (!elements.empty()) {
+            const TRN_TRACE_RES& last = elements.back();
+            const UTIL::NODE node = m_generation.hybrid_nodes.node_of(last.m_instances, last.m_port);
+            m_traced.chain.assign(last.m_instances.begin() + static_cast<ptrdiff_t>(depth), last.m_instances.end());
+            m_traced.port = last.m_port;
+            m_traced.is_numbered = node != UTIL::INVALID_NODE;
+            // Both lie in the occurrence that holds the trace, a fixed distance apart, which may be downwards.
+            m_traced.element = node - mux_node;
+        }
+        m_loads.add(path, output, depth, m_traced);
+        return {&m_traced, depth};
+    }
+
+    static bool is_below(H2V_INSTANCE_SPAN around, H2V_INSTANCE_SPAN instances) {
+        return instances.size() >= around.size() && std::equal(around.begin(), around.end(), instances.begin());
+    }
+
+    bool is_in_spare_row(H2V_INSTANCE_SPAN around, const LOADS& loads) const {
+        H2V_INSTANCES instances(around.begin(), around.end());
+        instances.insert(instances.end(), loads.chain.begin(), loads.chain.end());
+        return vek_is_in_spare_row(m_generation.build, TRN_TRACE_RES(instances, loads.port));
     }
 
     NODE_ID add_output_node(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
@@ -251,6 +546,9 @@ private:
     H2V_ZORD_VIEW& m_zord;
     VEK_PORT_SELECTION m_outputs;
     std::unique_ptr<TRN_RTL_TRACER_FOR_CRF_NODE_GENERATOR> m_tracer;
+    VEK_TRACE_MEMO<LOADS> m_loads;
+    // What the last trace found.
+    LOADS m_traced;
 };
 
 }  // namespace
@@ -267,4 +565,6 @@ void vek_generate_inserted_nodes(VEK_GENERATION& generation) {
 void vek_generate_mux_nodes(VEK_GENERATION& generation) {
     VEK_MUX_NODE_GENERATOR generator(generation);
     generation.walk_muxes(generator);
+    // The last pass: the edges look up the host's ids from here on.
+    generation.primary_ids.compact();
 }

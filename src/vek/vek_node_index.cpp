@@ -74,8 +74,15 @@ void VEK_NODE_LOCATOR::fail_inside_a_block(H2V_INSTANCE_SPAN instances) const {
 }
 
 uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
-    if (contains(node)) return *place_of(node);
     TRN_CHECK(node < m_n_nodes);
+    // Most nodes come after all others of the group that was filled last, where its run has room.
+    if (m_open_group != nullptr && m_open_group == &m_groups[node / GROUP_NODES] &&
+        (m_open_group->present >> node % GROUP_NODES) == 0) {
+        m_groups[node / GROUP_NODES].present |= bit_of(node);
+        *m_end = value;
+        return *m_end++;
+    }
+    if (contains(node)) return *place_of(node);
     if (m_groups.empty()) m_groups.resize(m_n_nodes / GROUP_NODES + 1);
 
     GROUP& group = m_groups[node / GROUP_NODES];
@@ -92,6 +99,21 @@ void VEK_NODE_INDEX::open(GROUP& group) {
     if (m_chunks.empty() || m_end > m_chunks.back().data() + CHUNK_VALUES - GROUP_NODES)
         m_end = m_chunks.emplace_back().data();
     const uint32_t* run = std::exchange(group.values, m_end);
-    m_end = std::copy_n(run, count_bits(group.present), m_end);
+    m_end = std::copy_n(run, UTIL::count_bits(group.present), m_end);
     m_open_group = &group;
+}
+
+void VEK_NODE_INDEX::compact() {
+    size_t n_values = 0;
+    for (const GROUP& group : m_groups) n_values += UTIL::count_bits(group.present);
+    std::vector<uint32_t> compacted(n_values);
+    uint32_t* next = compacted.data();
+    for (GROUP& group : m_groups) {
+        const uint32_t* run = std::exchange(group.values, next);
+        next = std::copy_n(run, UTIL::count_bits(group.present), next);
+    }
+    m_chunks.clear();
+    m_compacted = std::move(compacted);
+    m_open_group = nullptr;
+    m_end = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_module.h"
+#include "util/util_bits.h"
 
 /// Turns chains of instances into the nodes of one hierarchy, which it borrows. It remembers the last chain, so a walk
 /// pays only for the steps that have changed.
@@ -94,6 +95,10 @@ public:
     /// Gives the node's value, which is `value` only if it had none.
     uint32_t& add(UTIL::NODE node, uint32_t value);
 
+    /// Lays the values out in node order, without the places that the passes left unused, so that a walk in that
+    /// order reads them in one sweep. `add` still works after it.
+    void compact();
+
 private:
     static constexpr size_t GROUP_NODES = 64;
     static constexpr size_t CHUNK_VALUES = 4096;
@@ -105,16 +110,9 @@ private:
 
     static uint64_t bit_of(UTIL::NODE node) { return uint64_t{1} << node % GROUP_NODES; }
 
-    // Not every x86-64 has an instruction for this, and without one the standard library makes a call.
-    static size_t count_bits(uint64_t bits) {
-        bits -= bits >> 1 & 0x5555555555555555;
-        bits = (bits & 0x3333333333333333) + (bits >> 2 & 0x3333333333333333);
-        return ((bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101 >> 56;
-    }
-
     uint32_t* place_of(UTIL::NODE node) const {
         const GROUP& group = m_groups[node / GROUP_NODES];
-        return group.values + count_bits(group.present & (bit_of(node) - 1));
+        return group.values + UTIL::count_bits(group.present & (bit_of(node) - 1));
     }
 
     void open(GROUP& group);
@@ -124,6 +122,8 @@ private:
     std::vector<GROUP> m_groups;
     // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
     std::deque<std::array<uint32_t, CHUNK_VALUES>> m_chunks;
+    // All runs, in node order, once `compact` has put them there.
+    std::vector<uint32_t> m_compacted;
     // Only the last run has room to grow. It belongs to this group, and ends there.
     const GROUP* m_open_group = nullptr;
     uint32_t* m_end = nullptr;

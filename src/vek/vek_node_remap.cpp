@@ -1,6 +1,10 @@
 #include "vek/vek_node_remap.h"
 
 #include <iostream>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_ranges.h"
@@ -77,29 +81,86 @@ public:
           m_aliases(*generation.translate->get_aliases_builder()),
           m_reach(generation.build.rtl_graph, generation.rtl_zord),
           m_outputs(generation.build.rtl_graph),
-          m_tracer(trn_create_rtl_tracer_simple(generation.build.rtl_annss)) {}
+          m_tracer(trn_create_rtl_tracer_simple(generation.build.rtl_annss)),
+          m_uses_cache(!generation.build.no_cache) {}
 
     void leave_instance(H2V_IINSTANCE* instance) override {
+        const std::vector<OUTPUT>& outputs = outputs_of(own(instance));
+        if (outputs.empty()) return;
         const H2V_INSTANCE_SPAN path = traversal("TRN_MCFS_GENERATOR").get_hier_blks();
-        const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
-        for (H2V_PORT* output : m_outputs.of(own(instance)->get_module(), is_output)) {
-            if (m_zord.get(output).has_re_name()) {
-                const UTIL::NODE node = m_nodes.node_of(path, output);
+        for (const OUTPUT& output : outputs) {
+            const UTIL::NODE node = m_nodes.node_of(path, output.port);
+            if (output.is_element) {
                 record_alias(node, node);
                 continue;
             }
-            const H2V_PORT_REF* pin = own(instance)->find_portref(output->get_index());
-            if (pin == nullptr || !m_reach.may_reach_an_element(pin)) continue;
-
-            m_tracer->restart(path);
-            m_tracer->trace_up_output(output);
-            for (const TRN_TRACE_RES& hit : m_tracer->get_res()) {
-                record_alias(m_nodes.node_of(hit.m_instances, hit.m_port), m_nodes.node_of(path, output));
-            }
+            for (const UTIL::NODE load : find_loads(path, output.port, node)) record_alias(load, node);
         }
     }
 
 private:
+    /// A primary output of a mux that is a routing element itself, or may drive one.
+    struct OUTPUT {
+        H2V_PORT* port;
+        bool is_element;
+    };
+
+    /// What is to be done at each occurrence of the instance, which is the same in all.
+    const std::vector<OUTPUT>& outputs_of(const H2V_INSTANCE* instance) {
+        const auto [known, is_new] = m_outputs_of.try_emplace(instance);
+        if (!is_new) return known->second;
+        const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
+        for (H2V_PORT* output : m_outputs.of(instance->get_module(), is_output)) {
+            if (m_zord.get(output).has_re_name()) {
+                known->second.push_back({output, true});
+                continue;
+            }
+            const H2V_PORT_REF* pin = instance->find_portref(output->get_index());
+            if (pin != nullptr && m_reach.may_reach_an_element(pin)) known->second.push_back({output, false});
+        }
+        return known->second;
+    }
+
+    /// The module of an occurrence, and the offset in it of a mux output.
+    using CACHE_KEY = std::pair<UTIL::MODULE_INDEX, UTIL::NODE>;
+
+    /// The occurrence of the first `depth` instances of the path, and its node.
+    std::pair<CACHE_KEY, UTIL::NODE> locate(H2V_INSTANCE_SPAN path, size_t depth, UTIL::NODE output) {
+        const UTIL::MODULE_INDEX module = own(path[depth - 1]->get_module())->get_index();
+        const UTIL::NODE base = m_nodes.locate(path.first(depth)).node;
+        return {{module, output - base}, base};
+    }
+
+    /// The routing elements that the output drives, as a trace finds them and in its order.
+    ///
+    /// A trace that never leaves an occurrence of some module follows only that module's fan lists and stops at ports
+    /// by their annotations, so it finds the same elements at the same offsets in every occurrence of the module. It
+    /// is cached under that module and the output's offset in it, which tell the output apart within the module.
+    const std::vector<UTIL::NODE>& find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE node) {
+        m_loads.clear();
+        // The top module occurs once, and the trace leaves the mux.
+        for (size_t depth = path.size() - 1; m_uses_cache && depth > 0; --depth) {
+            const auto [key, base] = locate(path, depth, node);
+            const auto cached = m_cache.find(key);
+            if (cached == m_cache.end()) continue;
+            for (const UTIL::NODE offset : cached->second) m_loads.push_back(base + offset);
+            return m_loads;
+        }
+
+        m_tracer->restart(path);
+        m_tracer->trace_up_output(output);
+        for (const TRN_TRACE_RES& hit : m_tracer->get_res()) {
+            m_loads.push_back(m_nodes.node_of(hit.m_instances, hit.m_port));
+        }
+        const size_t depth = m_tracer->get_enclosing_depth();
+        if (m_uses_cache && depth > 0) {
+            const auto [key, base] = locate(path, depth, node);
+            std::vector<UTIL::NODE>& offsets = m_cache[key];
+            for (const UTIL::NODE load : m_loads) offsets.push_back(load - base);
+        }
+        return m_loads;
+    }
+
     void record_alias(UTIL::NODE old_node, UTIL::NODE new_node) {
         const auto print_nodes = [&] { std::cout << "old_node = " << old_node << " new_node = " << new_node << '\n'; };
         if (!m_aliases.add_driver(new_node, nullptr)) {
@@ -128,6 +189,10 @@ private:
     ELEMENT_REACH m_reach;
     VEK_PORT_SELECTION m_outputs;
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
+    bool m_uses_cache;
+    absl::flat_hash_map<const H2V_INSTANCE*, std::vector<OUTPUT>> m_outputs_of;
+    std::vector<UTIL::NODE> m_loads;
+    absl::flat_hash_map<CACHE_KEY, std::vector<UTIL::NODE>> m_cache;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ using UTIL::EDGECACHE_BUILDER;
 class FEDGES final : public UTIL::IEDGECACHE::IFEDGES {
 public:
     FEDGES(std::initializer_list<EC_FEDGE> edges) : m_edges(edges) {}
+    explicit FEDGES(std::vector<EC_FEDGE> edges) : m_edges(std::move(edges)) {}
 
     uint32_t get_n_fedges() const override { return static_cast<uint32_t>(m_edges.size()); }
     const EC_FEDGE& get_fedge(int index) const override { return m_current = m_edges.at(index); }
@@ -71,6 +72,40 @@ TEST_F(EdgeCache, FindsTheFirstEdgeBetweenTwoSubnodes) {
                           "node.m_mux_index == fedge.m_mux_index");
 }
 
+TEST_F(EdgeCache, LooksUpTheFirstNodeOfASubnodeInAFileThatDoesNotSortThem) {
+    const std::string graph = R"(
+        nodes { subnode: 4 mux_index: 6 edge_index: 0 edge_count: 1 }
+        nodes { subnode: 2 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
+        nodes { subnode: 4 mux_index: 7 edge_index: 1 edge_count: 1 }
+        nodes { subnode: 3 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
+        edges { ipath_index: 5 src_index: 1 }
+        edges { ipath_index: 9 src_index: 3 })";
+    const EDGECACHE_BUILDER cache = read(record<PB::UTIL::EDGECACHE>("modules: 2") + record<PB::UTIL::EC_GRAPH>(graph));
+    const auto find = [&](UTIL::NODE src, UTIL::NODE dst) {
+        EC_FEDGE edge{src, dst};
+        const bool found = cache.find_edge(edge, 2);
+        return std::tuple(found, int{edge.m_ipath_index}, int{edge.m_mux_index});
+    };
+    EXPECT_EQ(find(2, 4), std::tuple(true, 5, 6));
+    EXPECT_EQ(find(3, 4), std::tuple(false, int{EC_FEDGE::INDEX_INVALID}, int{EC_FEDGE::INDEX_INVALID}));
+    EXPECT_EQ(find(4, 3), std::tuple(false, int{EC_FEDGE::INDEX_INVALID}, int{EC_FEDGE::INDEX_INVALID}));
+}
+
+TEST_F(EdgeCache, ReadsBackAGraphTooLongToArriveWhole) {
+    // A chain, each node fed by the one before it through a path of its own.
+    std::vector<EC_FEDGE> chain;
+    for (uint16_t i = 0; i < 20000; ++i) chain.push_back({i, i + UTIL::NODE{1}, static_cast<uint16_t>(i % 7), 6});
+    m_cache.add_module(2, FEDGES(chain));
+    const std::string bytes = written(m_cache);
+    EDGECACHE_BUILDER copy = read(bytes);
+    EXPECT_EQ(written(copy), bytes);
+    for (const UTIL::NODE src : {0, 9999, 19999}) {
+        EC_FEDGE edge{src, src + 1};
+        EXPECT_TRUE(copy.find_edge(edge, 2));
+        EXPECT_EQ(edge.m_ipath_index, src % 7);
+    }
+}
+
 TEST_F(EdgeCache, StoresModulesAndNodesAscendingAndIndexesSignExtended) {
     const std::string graph = R"(
         nodes { subnode: 2 mux_index: 0xFFFFFFFF edge_index: 0 edge_count: 0 }
@@ -100,6 +135,11 @@ TEST_F(EdgeCache, RefusesRecordsThatAreMissingOrPointOutside) {
           "nodes { edge_count: 1 } edges { src_index: 1 }"}) {
         EXPECT_FALSE(reads(header + record<PB::UTIL::EC_GRAPH>(graph))) << graph;
     }
+
+    // Too long a record to count its edges before they come, whose nodes claim more than memory holds.
+    std::string long_graph = "nodes { edge_index: 0xFFFFFFFF edge_count: 0xFFFFFFFF } edges {}";
+    for (int i = 0; i < 20000; ++i) long_graph += " nodes { subnode: " + std::to_string(i) + " }";
+    EXPECT_FALSE(reads(header + record<PB::UTIL::EC_GRAPH>(long_graph)));
 }
 
 TEST_F(EdgeCache, PrintsInEachMode) {

@@ -10,9 +10,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// The binary record that the rows of `bytes` make when protobuf is given them one by one, or "refused".
+// The binary record that the rows of `bytes` make when protobuf is given them one by one, or "refused". The stream
+// hands the record over in pieces of `piece_bytes`, or whole if that is -1.
 template <class MESSAGE>
-std::string read_as_rows(const std::string& bytes) {
+std::string read_as_rows(const std::string& bytes, int piece_bytes) {
     MESSAGE message;
     const auto add_row = [&](const UTIL::ROW& row) {
         const auto* list = MESSAGE::descriptor()->FindFieldByNumber(row.m_list);
@@ -25,10 +26,9 @@ std::string read_as_rows(const std::string& bytes) {
                                                 : entry->GetReflection()->SetUInt32(entry, field, value & UINT32_MAX);
         }
     };
-    std::istringstream in(static_cast<char>(bytes.size()) + bytes);
-    const bool accepted = util_read_records(in, [&](UTIL::RECORD_INPUT* input) {
-        return UTIL::read_rows(input, MESSAGE::default_instance(), PB_BIN, add_row, [](int, size_t) {});
-    });
+    const std::string stream = stream_of({bytes});
+    google::protobuf::io::ArrayInputStream in(stream.data(), static_cast<int>(stream.size()), piece_bytes);
+    const bool accepted = UTIL::read_rows(&in, MESSAGE::default_instance(), PB_BIN, add_row, [](int, size_t, bool) {});
     return accepted ? message.SerializePartialAsString() : "refused";
 }
 
@@ -37,12 +37,17 @@ void expect_read_as_by_protobuf(const std::string& bytes) {
     MESSAGE message;
     const bool accepted = util_merge_binary(bytes, &message);
     message.DiscardUnknownFields();
-    EXPECT_EQ(read_as_rows<MESSAGE>(bytes), accepted ? message.SerializePartialAsString() : "refused")
-        << ::testing::PrintToString(bytes);
+    const std::string expected = accepted ? message.SerializePartialAsString() : "refused";
+    // Pieces of one byte, shorter than a row, and longer than the longest plain row.
+    for (const int piece_bytes : {-1, 1, 7, 50}) {
+        EXPECT_EQ(read_as_rows<MESSAGE>(bytes, piece_bytes), expected)
+            << ::testing::PrintToString(bytes) << " in pieces of " << piece_bytes;
+    }
 }
 
 TEST(RowRecords, ReadEveryWireFormAsProtobufDoes) {
-    const std::string plain = "\x0A\x04\x08\x01\x10\x02"s;
+    std::string plain;
+    for (const int value : {1, 2, 3, 4, 5, 6, 7, 8}) plain += "\x0A\x04\x08"s + static_cast<char>(value) + "\x10\x02"s;
     const std::string forms[] = {
         "\x12\x00"s,                                                  // An empty row of a second list.
         "\x0A\x06\x10\x01\x08\x02\x10\x03"s,                          // Fields out of order, and repeated.
@@ -63,6 +68,48 @@ TEST(RowRecords, ReadEveryWireFormAsProtobufDoes) {
             }
             expect_read_as_by_protobuf<PB::UTIL::EC_GRAPH>(whole.substr(0, at));
         }
+    }
+}
+
+TEST(RowRecords, WriteWhatProtobufWritesForRecordsOfManyRows) {
+    // Enough rows, of every length, to fill the writer's buffer many times over, in two records.
+    std::vector<PB::UTIL::EC_GRAPH> graphs(2);
+    for (uint32_t i = 0; i < 3000; ++i) {
+        PB::UTIL::EC_NODE* node = graphs[i % 2].add_nodes();
+        node->set_subnode(i << (i % 32));
+        node->set_mux_index(UINT32_MAX - i);
+        if (i % 3 != 0) node->set_edge_index(i);
+        if (i % 5 == 0) {
+            PB::UTIL::EC_EDGE* edge = graphs[i % 2].add_edges();
+            edge->set_ipath_index(i % 7);
+            edge->set_src_index(i);
+        }
+    }
+    for (const int format : {PB_BIN, PB_TXT}) {
+        std::ostringstream expected;
+        for (const PB::UTIL::EC_GRAPH& graph : graphs) util_write_message(graph, expected, format);
+        std::ostringstream got;
+        const bool written = util_write_records(got, [&](UTIL::RECORD_OUTPUT* output) {
+            UTIL::ROW_WRITER writer(output, PB::UTIL::EC_GRAPH::default_instance(), format);
+            for (const PB::UTIL::EC_GRAPH& graph : graphs) {
+                for (const PB::UTIL::EC_NODE& node : graph.nodes()) {
+                    if (node.has_edge_index()) {
+                        writer.add(PB::UTIL::EC_GRAPH::kNodesFieldNumber,
+                                   {node.subnode(), node.mux_index(), node.edge_index()});
+                    } else {
+                        writer.add(PB::UTIL::EC_GRAPH::kNodesFieldNumber, {node.subnode(), node.mux_index()});
+                    }
+                }
+                for (const PB::UTIL::EC_EDGE& edge : graph.edges()) {
+                    writer.add(PB::UTIL::EC_GRAPH::kEdgesFieldNumber, {edge.ipath_index(), edge.src_index()});
+                }
+                if (!writer.end_record()) return false;
+            }
+            return true;
+        });
+        EXPECT_TRUE(written) << format;
+        // Too long to print.
+        EXPECT_TRUE(got.str() == expected.str()) << format;
     }
 }
 

@@ -51,6 +51,51 @@ TEST_F(NodeGenerators, AddUpOffsetsInsideABlockAndSkipPortsThatAreNotRouted) {
                                                             Pair("/r/last:d", "BIT 10,4,1 #5 -1/-1")));
 }
 
+TEST_F(NodeGenerators, MakeTheInsidesOfEachOccurrenceOfABlockAtItsOwnCell) {
+    rtl.module("ram").block("RAM");
+    blc.module("RAM").block("RAM").add("bank", "BANK", {}, offset(1, 2, 3)).add("low", "BIT", {}, offset(-11, 0, 0));
+    blc.module("BANK").logical("BANK").add("bit", "BIT", {}, offset(1, 0, 4)).add("pick", "PICK");
+    blc.module("BIT").logical("BIT").input("d", routing_element(TYPE::ATOM_INPUT, 5));
+    blc.module("PICK").level(PB::ZORD_MODULE::PRIM_MUX).output("out", routing_element(TYPE::BLC_INTERNAL_RE, 6));
+    // The first block leads the way for the others. In the second, `low` falls off the grid.
+    chip.add("r", "ram").add("s", "ram").add("t", "ram");
+    rtl.place("r", placement(12, 4));
+    rtl.place("s", placement(10, 4));
+    rtl.place("t", placement(20, 5));
+
+    for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED}) {
+        const ROUTED routed(*this, mode);
+        EXPECT_THAT(routed.nodes, ElementsAre("/r/bank/bit:d", "/r/bank/pick:out", "/r/low:d", "/s/bank/bit:d",
+                                              "/s/bank/pick:out", "/t/bank/bit:d", "/t/bank/pick:out", "/t/low:d"));
+        EXPECT_THAT(routed.details,
+                    UnorderedElementsAre(
+                        Pair("/r/bank/bit:d", "BIT 14,6,7 #5 -1/-1"), Pair("/r/bank/pick:out", "BANK 13,6,3 #6 -1/-1"),
+                        Pair("/r/low:d", "BIT 1,4,0 #5 -1/-1"), Pair("/s/bank/bit:d", "BIT 12,6,7 #5 -1/-1"),
+                        Pair("/s/bank/pick:out", "BANK 11,6,3 #6 -1/-1"), Pair("/t/bank/bit:d", "BIT 22,7,7 #5 -1/-1"),
+                        Pair("/t/bank/pick:out", "BANK 21,7,3 #6 -1/-1"), Pair("/t/low:d", "BIT 9,5,0 #5 -1/-1")));
+        EXPECT_EQ(routed.output, "Warning: Invalid offset found! port d module BIT at /s/low\n");
+    }
+}
+
+TEST_F(NodeGenerators, MergeAMuxOutputInEachOccurrenceByWhatItDrivesThere) {
+    boxed_mux("other", mux_desc(TYPE::H, 1, NET::RIGHT), {"in0"}).path("in0", "out");
+    // In a pair the box drives the block. A lone tile's box and block reach beyond it, to different ends in each.
+    rtl.module("pair").input("in").add("d", "box", {{"in0", "in"}, {"out", "n"}}).add("l", "logic", {{"i", "n"}});
+    rtl.module("lone").input("in").output("out").add("d", "box", {{"out", "out"}}).add("l", "logic", {{"i", "in"}});
+    chip.add("src", "box", {{"out", "s"}}).add("u0", "pair", {{"in", "s"}}).add("u1", "pair", {{"in", "s"}});
+    chip.add("a", "box", {{"out", "x"}}).add("t0", "lone", {{"in", "x"}, {"out", "y"}}).add("k", "logic", {{"i", "y"}});
+    chip.add("b", "other_box", {{"out", "z"}}).add("t1", "lone", {{"in", "z"}});
+    place({{"src", "a", "k", "b"}});
+    place({{"u0", "u1", "t0", "t1"}, {"d", "l"}});
+
+    for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED}) {
+        const ROUTED routed(*this, mode);
+        EXPECT_THAT(routed.nodes, ElementsAre("/u0/l:i", "/u0/l:o", "/u1/l:i", "/u1/l:o", "/t0/l:i", "/t0/l:o", "/k:i",
+                                              "/k:o", "/t1/l:i", "/t1/l:o", "/src/m:out", "/t1/d/m:out"));
+        EXPECT_THAT(routed.crf, UnorderedElementsAre("/src/m:out -> /u0/l:i", "/src/m:out -> /u1/l:i"));
+    }
+}
+
 TEST_F(NodeGenerators, DescribeAMuxThatIsNoTemplateByItsInstance) {
     PB::ZORD_MODULE::MUX_DESC generic = latched(mux_desc(TYPE::LEIM));
     generic.set_is_template(false);

@@ -1,3 +1,9 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <absl/strings/str_split.h>
+
 #include "support/expectations.h"
 #include "support/fabric.h"
 
@@ -31,7 +37,7 @@ protected:
         EXPECT_EQ(with.blc, alone.blc);
         EXPECT_EQ(with.virtual_edges, alone.virtual_edges);
 
-        const TEXTS built = with.answers(with.get_database());
+        TEXTS built = with.answers(with.get_database());
         for (const int format : {UTIL::ISERIALIZABLE::PB_BIN, UTIL::ISERIALIZABLE::PB_TXT}) {
             EXPECT_THAT(with.answers(*with.read_back(format)), ContainerEq(built)) << format;
         }
@@ -50,6 +56,50 @@ TEST_F(TranslateBuilds, HoldANetThatTwoMuxesDriveToTwoElements) {
     place({{"t"}, {"a", "b", "c", "q0", "q1"}});
     EXPECT_THAT(expect_database_holds_the_graph(), testing::IsSupersetOf({"/t/c/m:out -> /t/a/m:out: /t/a/m:in0",
                                                                           "/t/c/m:out -> /t/b/m:out: /t/b/m:in1"}));
+}
+
+/// By the name of each routing element that a mux output drives, the name of that output.
+std::map<std::string, std::string> drivers_of_elements(const TEXTS& answers) {
+    std::map<std::string, std::string> names;
+    std::map<std::string, std::string> drivers;
+    for (const std::string& line : answers) {
+        const std::vector<std::string> fields = absl::StrSplit(line, ' ');
+        if (line.find(" -> ") != std::string::npos || fields.size() != 7) continue;
+        names[fields[1]] = fields[0];
+        if (fields[6] != fields[1]) drivers[fields[0]] = fields[6];
+    }
+    for (auto& [element, driver] : drivers) driver = names.count(driver) != 0 ? names.at(driver) : driver;
+    return drivers;
+}
+
+TEST_F(TranslateBuilds, GiveEachElementTheDriverOfItsOwnOccurrenceAndSplitEdgesAfterABlocksInsides) {
+    // The net of `a` leaves the tile, and reaches an element of the other tile; that of `d` stays in its tile. The
+    // insides of the blocks number what follows them differently in the database.
+    blc.module("LOGIC").add("lut", "LUT", {}, offset(1, 0, 0));
+    blc.module("LUT").logical("LUT");
+    rtl.module("tile")
+        .input("in")
+        .output("out")
+        .add("a", "box", {{"out", "out"}})
+        .add("b", "logic", {{"i", "out"}})
+        .add("c", "logic", {{"i", "in"}})
+        .add("d", "box", {{"out", "y"}})
+        .add("e", "logic", {{"i", "y"}})
+        .add("f", "box", {{"in1", "y"}});
+    chip.add("t0", "tile", {{"in", "n1"}, {"out", "n0"}}).add("t1", "tile", {{"in", "n0"}, {"out", "n1"}});
+    place({{"t0", "t1"}, {"a", "b", "c", "d", "e", "f"}});
+    const TEXTS answers = expect_database_holds_the_graph();
+    EXPECT_THAT(answers, testing::IsSupersetOf(
+                             {"/t0/d/m:out -> /t0/f/m:out: /t0/f/m:in1", "/t1/d/m:out -> /t1/f/m:out: /t1/f/m:in1"}));
+    const std::map<std::string, std::string> drivers = drivers_of_elements(answers);
+    for (const auto& [element, driver] : std::map<std::string, std::string>{{"/t0/b:i", "/t0/a/m:out"},
+                                                                            {"/t1/b:i", "/t1/a/m:out"},
+                                                                            {"/t0/c:i", "/t1/a/m:out"},
+                                                                            {"/t1/c:i", "/t0/a/m:out"},
+                                                                            {"/t0/e:i", "/t0/d/m:out"},
+                                                                            {"/t1/e:i", "/t1/d/m:out"}}) {
+        EXPECT_EQ(drivers.count(element) != 0 ? drivers.at(element) : "none", driver) << element;
+    }
 }
 
 TEST_F(TranslateBuilds, GiveNoPartitionToASectorThatNeverOccurs) {

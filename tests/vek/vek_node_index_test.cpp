@@ -1,0 +1,66 @@
+#include "vek/vek_node_index.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/expectations.h"
+#include "support/modules.h"
+
+namespace TESTING {
+namespace {
+
+/// A module of 1,000 ports, filled as the node generators fill an index: in passes of ascending nodes, each of which
+/// goes back to groups that the one before it opened.
+class NodeIndex : public ::testing::Test {
+protected:
+    static constexpr UTIL::NODE N_NODES = 1001;
+
+    NodeIndex() {
+        for (const UTIL::NODE first : {0, 2}) add_every_third(first);
+    }
+
+    void add_every_third(UTIL::NODE first) {
+        for (UTIL::NODE node = first; node < N_NODES; node += 3) add(node, static_cast<uint32_t>(node * 7 + 1));
+    }
+
+    static std::vector<MODULES::PORT> ports() {
+        std::vector<MODULES::PORT> result;
+        for (UTIL::NODE port = 0; port + 1 < N_NODES; ++port) result.emplace_back(("p" + std::to_string(port)).c_str());
+        return result;
+    }
+
+    void add(UTIL::NODE node, uint32_t value) {
+        m_index.add(node, value);
+        m_expected.emplace(node, value);
+    }
+
+    void expect_all_values() const {
+        for (UTIL::NODE node = 0; node < N_NODES; ++node) {
+            const auto expected = m_expected.find(node);
+            EXPECT_EQ(m_index.get(node), expected == m_expected.end() ? VEK_NODE_INDEX::NONE : expected->second)
+                << node;
+        }
+    }
+
+    const MODULES m_design{{{"T", {}, ports()}}};
+    VEK_NODE_INDEX m_index{*m_design.hierarchy()};
+    std::map<UTIL::NODE, uint32_t> m_expected;
+};
+
+TEST_F(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
+    m_index.compact();
+    expect_all_values();
+
+    // Into the holes of every group, the one that was filled last first, and onto values that are there already, which
+    // stay.
+    add(N_NODES - 1, 3);
+    add_every_third(1);
+    for (const UTIL::NODE node : {UTIL::NODE{0}, UTIL::NODE{500}}) m_index.add(node, 5);
+    expect_all_values();
+    m_index.compact();
+    expect_all_values();
+}
+
+}  // namespace
+}  // namespace TESTING
