@@ -22,7 +22,8 @@ void TRN_RTL_TRACER_SIMPLE::begin_walk(H2V_FLOW flow) {
     m_route_watch.begin_trace();
     m_steps.clear();
     m_enclosing_depth = m_instances.size();
-    m_only_exit = nullptr;
+    m_only_exits.fill(nullptr);
+    m_exits.clear();
 }
 
 void TRN_RTL_TRACER_SIMPLE::walk_up(H2V_FLOW flow, H2V_IPORT* port) {
@@ -71,9 +72,12 @@ void TRN_RTL_TRACER_SIMPLE::step_out(H2V_FLOW flow, H2V_PORT* port) {
     if (m_instances.size() <= m_enclosing_depth) {
         m_enclosing_depth = m_instances.size() - 1;
         const auto is_fork = [](const STEP& step) { return step.fan->ends().size() > 1; };
-        if (m_enclosing_depth == 0 && std::none_of(m_steps.begin(), m_steps.end(), is_fork)) m_only_exit = port;
+        if (m_enclosing_depth < N_WATCHED_LEVELS && std::none_of(m_steps.begin(), m_steps.end(), is_fork)) {
+            m_only_exits[m_enclosing_depth] = port;
+        }
     }
     H2V_INSTANCE* instance = own(m_instances.back());
+    if (m_instances.size() <= N_WATCHED_LEVELS) m_exits.push_back({m_instances.size() - 1, instance, port});
     if (const H2V_PORT_REF* pin = instance->find_portref(port->get_index())) {
         m_instances.pop_back();
         add_step(pin->fan(flow), instance, port);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,9 +25,20 @@ public:
     /// How many of the start instances the last trace never left, dead ends included. It would go the same way in
     /// every other occurrence of the module that they lead to.
     size_t get_enclosing_depth() const { return m_enclosing_depth; }
-    /// The port by which the last trace left the outermost start instance, if it came there without a fork; else null.
-    /// It found just what a trace from that port finds.
-    const H2V_PORT* get_only_exit() const { return m_only_exit; }
+    /// The outermost start instances of which the last trace tells its exits.
+    static constexpr size_t N_WATCHED_LEVELS = 2;
+    /// The port by which the last trace left the start instance at that depth, below `N_WATCHED_LEVELS`, if it came
+    /// there without a fork; else null. It found just what a trace from that port finds.
+    const H2V_PORT* get_only_exit(size_t depth = 0) const { return m_only_exits[depth]; }
+    /// An instance at a depth below `N_WATCHED_LEVELS` that the last trace left, and the port by which it did, whether
+    /// or not the instance has a pin there.
+    struct EXIT {
+        size_t depth;
+        const H2V_INSTANCE* instance;
+        const H2V_PORT* port;
+    };
+    /// In the order in which the last trace left them.
+    const std::vector<EXIT>& get_exits() const { return m_exits; }
 
 protected:
     /// Makes the other flow an internal error.
@@ -52,9 +64,10 @@ private:
 
     std::optional<H2V_FLOW> m_only_flow;
     size_t m_enclosing_depth = 0;
-    const H2V_PORT* m_only_exit = nullptr;
+    std::array<const H2V_PORT*, N_WATCHED_LEVELS> m_only_exits{};
     // A wire may pass through any number of tiles, so the walk keeps a stack of its own.
     std::vector<STEP> m_steps;
+    std::vector<EXIT> m_exits;
 };
 
 /// Finds the drivers of a mux input: routing elements, and the primary ports of muxes that are not always merged.

@@ -26,58 +26,59 @@ void H2V_ROUTE_WATCH::begin_trace() {
         m_long_route.clear();
     }
     m_n_logged = 0;
-    m_last = NO_STEP;
-    m_copies.clear();
-    m_copied_instances.clear();
-}
-
-// The first step, a step that a trace takes after it has returned to its start, and any step whose instances the log
-// could not tell, keep a copy of them.
-void H2V_ROUTE_WATCH::log_with_copy(const H2V_INSTANCES& instances, const void* place) {
-    m_copies.emplace_back(m_n_logged, m_copied_instances.size());
-    m_copied_instances.insert(m_copied_instances.end(), instances.begin(), instances.end());
-    H2V_IINSTANCE* innermost = instances.empty() ? nullptr : instances.back();
-    m_log[m_n_logged] = {place, m_last, static_cast<uint32_t>(instances.size()), innermost};
-    m_last = static_cast<uint32_t>(m_n_logged++);
+    m_route_length = 0;
 }
 
 void H2V_ROUTE_WATCH::enter_long(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
-    if (!m_long) take_over_log();
+    if (!m_long) take_over_log(instances);
     const uint32_t last = m_long_route.empty() ? NO_STEP : m_long_route.back().first;
     count_route({occurrence_of(instances, last), place}, element);
 }
 
 // From here on every step is counted as it comes. A place that the log has on its route twice is a loop, which the
 // trace will come round again, and which is named then.
-void H2V_ROUTE_WATCH::take_over_log() {
+void H2V_ROUTE_WATCH::take_over_log(const H2V_INSTANCES& instances) {
     m_long = true;
     m_occurrences.push_back({NO_STEP, 0, nullptr});
+    std::vector<uint32_t> route;
+    for (uint32_t i = 0; i < m_n_logged; ++i) {
+        route.resize(m_log[i].route_length);
+        route.push_back(i);
+    }
+    route.resize(m_route_length);
+    const uint32_t first = occurrence_of(first_instances(instances, route));
+
     std::vector<uint32_t> occurrences(m_n_logged);
-    auto copy = m_copies.begin();
-    H2V_INSTANCES instances;
-    for (size_t i = 0; i < m_n_logged; ++i) {
+    for (uint32_t i = 0; i < m_n_logged; ++i) {
         const STEP& step = m_log[i];
-        if (copy != m_copies.end() && copy->first == i) {
-            const auto first = m_copied_instances.begin() + (copy++)->second;
-            instances.assign(first, first + step.depth);
-            occurrences[i] = occurrence_of(instances);
-        } else {
-            const uint32_t from = occurrences[step.from];
-            occurrences[i] = step.depth > m_occurrences[from].depth   ? inner(from, step.innermost)
-                             : step.depth < m_occurrences[from].depth ? m_occurrences[from].outer
-                                                                      : from;
-        }
+        route.resize(step.route_length);
+        occurrences[i] = route.empty() ? first : next_to(occurrences[route.back()], step);
+        TRN_CHECK(m_occurrences[occurrences[i]].depth == step.depth);
+        route.push_back(i);
+        ++m_n_routes[{occurrences[i], step.place}];
     }
-    std::vector<bool> on_route(m_n_logged);
-    for (uint32_t step = m_last; step != NO_STEP; step = m_log[step].from) on_route[step] = true;
-    for (size_t i = 0; i < m_n_logged; ++i) {
+    route.resize(m_route_length);
+    for (const uint32_t i : route) {
         const PLACE place{occurrences[i], m_log[i].place};
-        ++m_n_routes[place];
-        if (on_route[i]) {
-            m_on_route.insert(place);
-            m_long_route.push_back(place);
+        m_on_route.insert(place);
+        m_long_route.push_back(place);
+    }
+}
+
+// A trace's first steps are all in one occurrence: it begins with one step, or with the paths of a first-stage mux,
+// each of which leaves the mux's instance. Going back along the route from the step that is being entered leads there.
+H2V_INSTANCES H2V_ROUTE_WATCH::first_instances(const H2V_INSTANCES& instances,
+                                               const std::vector<uint32_t>& route) const {
+    H2V_INSTANCES first = instances;
+    for (auto step = route.rbegin(); step != route.rend(); ++step) {
+        const STEP& from = m_log[*step];
+        if (from.depth == first.size() + 1) {
+            first.push_back(from.innermost);
+        } else if (from.depth + 1 == first.size()) {
+            first.pop_back();
         }
     }
+    return first;
 }
 
 uint32_t H2V_ROUTE_WATCH::occurrence_of(const H2V_INSTANCES& instances) {
@@ -105,6 +106,15 @@ uint32_t H2V_ROUTE_WATCH::occurrence_of(const H2V_INSTANCES& instances, uint32_t
         return known.outer;
     }
     return occurrence_of(instances);
+}
+
+// A step's instances differ from those of the step that it came from by one instance at most.
+uint32_t H2V_ROUTE_WATCH::next_to(uint32_t from, const STEP& step) {
+    const OCCURRENCE& known = m_occurrences[from];
+    if (step.depth == known.depth + 1) return inner(from, step.innermost);
+    if (step.depth + 1 == known.depth) return known.outer;
+    TRN_CHECK(step.depth == known.depth && step.innermost == known.innermost);
+    return from;
 }
 
 uint32_t H2V_ROUTE_WATCH::inner(uint32_t outer, H2V_IINSTANCE* instance) {

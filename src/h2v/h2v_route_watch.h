@@ -23,24 +23,18 @@ public:
 
     void begin_trace();
     /// The trace arrives at `place` in the occurrence that `instances` lead to, and stays there until the matching
-    /// `leave`. `element` is the net or port that an internal error names. From one place to the next, a trace enters
-    /// an instance, leaves one, or stays in the occurrence.
+    /// `leave`. `element` is the net or port that an internal error names. From one place to the next on the route, a
+    /// trace enters an instance, leaves one, or stays in the occurrence; and the places with no place before them on
+    /// the route are all in one occurrence.
     void enter(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element) {
         // A long trace has filled the log.
         if (m_n_logged == LONG_TRACE) return enter_long(instances, place, element);
-        if (m_last == NO_STEP) return log_with_copy(instances, place);
         const auto depth = static_cast<uint32_t>(instances.size());
-        H2V_IINSTANCE* innermost = depth != 0 ? instances.back() : nullptr;
-        const uint32_t change = depth + 1 - m_log[m_last].depth;
-        if (change > 2 || (change == 1 && innermost != m_log[m_last].innermost)) {
-            return log_with_copy(instances, place);
-        }
-        m_log[m_n_logged] = {place, m_last, depth, innermost};
-        m_last = static_cast<uint32_t>(m_n_logged++);
+        m_log[m_n_logged++] = {place, m_route_length++, depth, depth != 0 ? instances.back() : nullptr};
     }
     void leave() {
         if (!m_long) {
-            m_last = m_log[m_last].from;
+            --m_route_length;
         } else {
             m_on_route.erase(m_long_route.back());
             m_long_route.pop_back();
@@ -61,30 +55,30 @@ private:
         H2V_IINSTANCE* innermost;
     };
 
-    /// The instances of a step follow from those of the step that it came from, unless it has a copy of them.
+    /// A step of a short trace. The step it came from is the last one before it whose route was one shorter, and its
+    /// occurrence is one step away from that one's.
     struct STEP {
         const void* place;
-        uint32_t from;
+        /// How many places were on the route before this one.
+        uint32_t route_length;
         uint32_t depth;
         H2V_IINSTANCE* innermost;
     };
 
-    void log_with_copy(const H2V_INSTANCES& instances, const void* place);
     void enter_long(const H2V_INSTANCES& instances, const void* place, const H2V_IGRAPH_NODE* element);
-    void take_over_log();
+    void take_over_log(const H2V_INSTANCES& instances);
+    H2V_INSTANCES first_instances(const H2V_INSTANCES& instances, const std::vector<uint32_t>& route) const;
     uint32_t occurrence_of(const H2V_INSTANCES& instances);
     uint32_t occurrence_of(const H2V_INSTANCES& instances, uint32_t last);
+    uint32_t next_to(uint32_t from, const STEP& step);
     uint32_t inner(uint32_t outer, H2V_IINSTANCE* instance);
     void count_route(PLACE place, const H2V_IGRAPH_NODE* element);
 
     bool m_long = false;
-    // The steps of a short trace, in room that is taken once, and the last of those on its route.
+    // The steps of a short trace, in room that is taken once, and the length of its route.
     std::vector<STEP> m_log;
     size_t m_n_logged = 0;
-    uint32_t m_last = NO_STEP;
-    // Where a copy begins, for each step that has one.
-    std::vector<std::pair<uint32_t, uint32_t>> m_copies;
-    std::vector<H2V_IINSTANCE*> m_copied_instances;
+    uint32_t m_route_length = 0;
     // A long trace numbers the occurrences that it meets, the first being the top module's, and counts its routes to
     // each place.
     std::vector<OCCURRENCE> m_occurrences;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
 
 #include "h2v/h2v_fan_trace.h"
@@ -25,7 +29,9 @@ struct VEK_DRIVERS {
 ///
 /// Those are mostly routes between the instances of the top module, the sectors, and they are long. But the part of
 /// such a route inside the mux's sector is the same in every sector of its kind, and many routes enter a sector by one
-/// port. So the finder notes by which port each input is fed, and traces the rest once per port and sector.
+/// port. So the finder notes by which port each input is fed, and traces the rest once per port and sector. And most
+/// sectors see the same sectors around them, so that the drivers of a port, taken relative to its sector, repeat too.
+/// Routes that leave the instance of a sector that holds the mux, its tile, and stay in the sector are found alike.
 class VEK_DRIVER_FINDER {
 public:
     /// Borrows the cache, which tells where the walk is.
@@ -35,14 +41,55 @@ public:
     const VEK_DRIVERS& find(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input);
 
 private:
+    /// The depth in a mux's path of the instance from whose port a search may start.
+    enum LEVEL : size_t { SECTOR, TILE, N_LEVELS };
+    static_assert(N_LEVELS == TRN_RTL_TRACER_SIMPLE::N_WATCHED_LEVELS);
+
     struct ENTRY {
-        /// The sector that the drivers were traced for.
-        const H2V_IINSTANCE* sector = nullptr;
+        /// The instances down to the one whose port was traced.
+        absl::InlinedVector<const H2V_IINSTANCE*, N_LEVELS> home;
         VEK_DRIVERS drivers;
+        /// The port by which the trace left the sector, if it did so without a fork.
+        const H2V_PORT* sector_exit = nullptr;
     };
 
-    const VEK_DRIVERS& find_outside(H2V_INSTANCE_SPAN sector, UTIL::PORT_INDEX port);
+    /// How far an instance lies from the one whose port was traced, in the list of their parent.
+    using DISTANCE = int64_t;
+    static constexpr DISTANCE NO_INSTANCE = INT64_MAX;
+
+    /// A pin by which a trace left an instance of that parent, and the ends of its list.
+    struct EXIT {
+        DISTANCE instance;
+        const H2V_IMODULE* module;
+        UTIL::PORT_INDEX port;
+        bool has_pin;
+        uint32_t n_ends;
+    };
+    /// An end of such a list; NO_INSTANCE for a port of the parent.
+    struct RELATIVE_END {
+        DISTANCE instance;
+        const H2V_PORT* port;
+    };
+
+    /// What a trace from one port of one instance found, and what it met between the instances of their parent.
+    struct RELATIVE_TRACE {
+        const H2V_INSTANCE* home;
+        std::vector<EXIT> exits;
+        std::vector<RELATIVE_END> ends;
+        TRN_HITS hits;
+        size_t enclosing_depth;
+    };
+
+    /// A mux path in a tile: the tile's module, the mux's node counted from the tile's, and the path's index.
+    using TILE_PATH = std::tuple<UTIL::MODULE_INDEX, UTIL::NODE, int>;
+
+    std::optional<TILE_PATH> path_in_tile(H2V_INSTANCE_SPAN instances, int path_index);
+    const ENTRY& find_from(LEVEL level, H2V_INSTANCE_SPAN instances, UTIL::PORT_INDEX port);
     void trace(H2V_INSTANCE_SPAN instances, H2V_PORT* input, VEK_DRIVERS& drivers);
+    void add_drivers(const TRN_HITS& hits, VEK_DRIVERS& drivers);
+    RELATIVE_TRACE note_relative_trace(LEVEL level, const H2V_INSTANCE* home) const;
+    bool holds_in(const RELATIVE_TRACE& relative, const H2V_INSTANCE* home) const;
+    void shift(const RELATIVE_TRACE& relative, LEVEL level, H2V_INSTANCE_SPAN home_path, VEK_DRIVERS& drivers);
 
     VEK_GENERATION& m_generation;
     const VEK_REPLAY_CACHE& m_cache;
@@ -50,6 +97,11 @@ private:
     VEK_DRIVERS m_traced;
     // By sector module and slot: the port of the sector that alone feeds that path, if one is known to.
     std::vector<std::vector<UTIL::PORT_INDEX>> m_feeding_ports;
-    // By port of the sector.
-    std::vector<ENTRY> m_entries;
+    // The port of the tile that alone feeds the path, for a path whose route stays in its sector.
+    absl::flat_hash_map<TILE_PATH, UTIL::PORT_INDEX> m_tile_feeding_ports;
+    // By level and port.
+    std::array<std::vector<ENTRY>, N_LEVELS> m_entries;
+    // By level, module and port; a few for each, as a sector at the edge of the device sees other sectors around it.
+    std::array<std::vector<std::vector<std::vector<RELATIVE_TRACE>>>, N_LEVELS> m_relative_traces;
+    TRN_HITS m_shifted;
 };

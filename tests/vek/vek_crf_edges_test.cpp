@@ -290,6 +290,67 @@ TEST_F(ReplayCache, GivesEachSectorItsOwnDriversOfAPortThatFeedsSeveralMuxes) {
     expect_crf_edges(*this, edges);
 }
 
+/// Gives `cell` the mux `a` at its output, `b` at its input, and a wire that passes through it.
+void add_passing_cell(NETLIST_WRITER::MODULE& cell) {
+    cell.input("pass_in").output("pass_out").connect("pass_out", "pass_in");
+    cell.add("a", "box", {{"out", "out"}}).add("b", "box", {{"in0", "in"}});
+}
+
+/// Adds instances `first` to `source` of `cell` to `parent`, named `prefix` and their number. The one after `first`
+/// passes the output of `source` to the input of `first`, and those in between are left unconnected.
+void feed(NETLIST_WRITER::MODULE& parent, const std::string& cell, const std::string& prefix, int first, int source) {
+    const auto name = [&](int i) { return prefix + std::to_string(i); };
+    const std::string wire = name(first) + "_in";
+    const std::string passed = name(first) + "_passed";
+    parent.add(name(first), cell, {{"in", wire}}).add(name(first + 1), cell, {{"pass_out", wire}, {"pass_in", passed}});
+    for (int i = first + 2; i < source; ++i) parent.add(name(i), cell);
+    parent.add(name(source), cell, {{"out", passed}});
+}
+
+using PAIRS = std::vector<std::pair<std::string, std::string>>;
+
+/// Of each pair of instances, the second feeds those inputs of muxes in the first.
+std::vector<EDGE> edges_fed(const PAIRS& pairs, const PAIRS& inputs = {{"b", "in0"}}) {
+    std::vector<EDGE> edges;
+    for (const auto& [fed, source] : pairs) {
+        for (const auto& [mux, input] : inputs) {
+            edges.push_back({source + "/a/m:out", fed + "/" + mux + "/m:out", fed + "/" + mux + "/m:" + input});
+        }
+    }
+    return edges;
+}
+
+// s5 differs from s2 only in how far along lies the sector whose signal the next one passes on, and s9 is s2 moved
+// along.
+TEST_F(ReplayCache, FindsTheDriversOfASectorsPortAcrossEverySectorThatTheirRouteCrosses) {
+    add_passing_cell(sector.input("in").output("out"));
+    sector.add("c", "box", {{"in1", "in"}});
+    feed(chip, "sector", "s", 2, 4);
+    feed(chip, "sector", "s", 5, 8);
+    feed(chip, "sector", "s", 9, 11);
+    TEXTS all;
+    for (int i = 0; i < 12; ++i) all.push_back("s" + std::to_string(i));
+    place({all, {"a", "b", "c"}});
+
+    expect_crf_edges(*this, edges_fed({{"/s2", "/s4"}, {"/s5", "/s8"}, {"/s9", "/s11"}}, {{"b", "in0"}, {"c", "in1"}}));
+}
+
+// Likewise with tiles in a sector.
+TEST_F(ReplayCache, FindsTheDriversOfATilesPortAcrossEveryTileThatTheirRouteCrosses) {
+    add_passing_cell(tile);
+    feed(sector, "tile", "t", 0, 2);
+    feed(sector, "tile", "t", 3, 6);
+    feed(sector, "tile", "t", 7, 9);
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 10; ++i) {
+            const std::string path = sectors[row] + "/t" + std::to_string(i);
+            rtl.place(path + "/a", placement(2 * i, row));
+            rtl.place(path + "/b", placement(2 * i + 1, row));
+        }
+    }
+    expect_in_each_sector(edges_fed({{"/t0", "/t2"}, {"/t3", "/t6"}, {"/t7", "/t9"}}));
+}
+
 TEST(CrfEdges, ComeAsReplayedOnEnteringATileThenAsTracedAndKeepTheirRepeats) {
     FABRIC fabric;
     fabric.boxed_mux("latch", latched(mux_desc(TYPE::LEIM)), {"clk"}).hipi_path("clk", "out");
@@ -337,24 +398,54 @@ TEST(CrfEdges, ComeWithThoseThatTheMuxNodesFoundBeforeTheDatabaseHasAnyOfThem) {
 }
 
 TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {
-    FABRIC fabric;
-    fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
-    // The ports of routing get no nodes unless they are inserted.
-    fabric.rtl.module("stub").routing().output("o", routing_element(TYPE::LL));
-    fabric.rtl.module("tile")
-        .add("a", "box", {{"out", "n"}})
-        .add("s", "stub", {{"o", "k"}})
-        .add("h", "unlatched_box", {{"clk", "n"}, {"d", "k"}});
-    fabric.chip.add("t0", "tile").add("t1", "tile");
-    fabric.place({{"t0", "t1"}, {"a", "s", "h"}});
+    // A block in a spare row makes no node either, but that end is left out without a word.
+    for (const bool has_spare_block : {false, true}) {
+        SCOPED_TRACE(has_spare_block ? "beside a spare block" : "alone");
+        FABRIC fabric;
+        fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
+        // The ports of routing get no nodes unless they are inserted.
+        fabric.rtl.module("stub").routing().output("o", routing_element(TYPE::LL));
+        NETLIST_WRITER::MODULE& tile = fabric.rtl.module("tile")
+                                           .add("a", "box", {{"out", "n"}})
+                                           .add("s", "stub", {{"o", "k"}})
+                                           .add("h", "unlatched_box", {{"clk", "n"}, {"d", "k"}});
+        TEXTS placed = {"a", "s", "h"};
+        if (has_spare_block) {
+            tile.add("x", "logic", {{"o", "k"}});
+            placed.push_back("x");
+        }
+        fabric.chip.add("t0", "tile").add("t1", "tile");
+        fabric.place({{"t0", "t1"}, placed},
+                     has_spare_block ? std::set<std::string>{"t0/x", "t1/x"} : std::set<std::string>{});
 
-    const ROUTED routed(fabric);
-    EXPECT_THAT(routed.crf, ElementsAre());
-    EXPECT_EQ(routed.output,
-              "Invalid dst node found! port out, module unlatched at /t0/h/m\n"
-              "Invalid src node found! port o, module stub at /t0/s\n"
-              "Invalid dst node found! port out, module unlatched at /t1/h/m\n"
-              "Invalid src node found! port o, module stub at /t1/s\n");
+        const ROUTED routed(fabric);
+        EXPECT_THAT(routed.crf, ElementsAre());
+        EXPECT_EQ(routed.output,
+                  "Invalid dst node found! port out, module unlatched at /t0/h/m\n"
+                  "Invalid src node found! port o, module stub at /t0/s\n"
+                  "Invalid dst node found! port out, module unlatched at /t1/h/m\n"
+                  "Invalid src node found! port o, module stub at /t1/s\n");
+    }
+}
+
+// So many that the replay hands them over in several batches.
+TEST(CrfEdges, ComeInTheSameOrderWithTheCacheFromATileWithThousandsOfMuxes) {
+    constexpr int N_BOXES = 5001;
+    FABRIC fabric;
+    NETLIST_WRITER::MODULE& tile = fabric.rtl.module("tile");
+    for (int index = 0; index < N_BOXES; ++index) {
+        const std::string box = "b" + std::to_string(index);
+        tile.add(box, "box", {{"in0", "n" + std::to_string(index)}, {"out", "n" + std::to_string(index + 1)}});
+        // Many boxes share each cell of the grid.
+        for (const std::string occurrence : {"t0/", "t1/"}) {
+            fabric.rtl.place(occurrence + box, placement(index % 40, index / 40 % 10));
+        }
+    }
+    fabric.chip.add("t0", "tile").add("t1", "tile");
+
+    const TEXTS uncached = ROUTED(fabric, ROUTED::UNCACHED).crf;
+    EXPECT_EQ(uncached.size(), 2 * (N_BOXES - 1));
+    EXPECT_EQ(ROUTED(fabric).crf, uncached);
 }
 
 TEST_F(ReplayCache, FollowsAnOutputThatMergesWithAPortOutsideItsTileWhenTilesLieRightUnderTheChip) {
