@@ -124,6 +124,8 @@ TEST(GraphReader, TakesOtherSpellingsOfTheSameGraph) {
                       {"value: 14", "value: 1"},
                       {"value: 15", "value: 0"}}),
         rearranged({0, 3, 1, 0, 2, 4, 1}),
+        // Each object replaces the one before it, whose fields do not carry over.
+        rearranged({0, 3, 0, 3, 1, 2, 4}),
     };
     for (const GRAPH& spelling : spellings) EXPECT_EQ(dump(*graph_of(spelling)), SAMPLE_DUMP);
 }
