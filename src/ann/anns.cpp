@@ -11,19 +11,47 @@
 
 namespace {
 
-/// The number of records read, which is `count` unless one is missing or does not read.
-template <class RECORD>
-size_t read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE& symbols, size_t count,
-                    std::vector<RECORD>& records) {
-    // Its symbols are converted on their own: those of the record that it goes into are internal already.
-    RECORD incoming;
-    for (size_t index = 0; index < count; ++index) {
-        if (!util_read_message(input, &incoming, format)) return index;
-        RECORD& record = index < records.size() ? records[index] : records.emplace_back();
+template <class RECORD, class ACTION>
+bool all_records(const std::vector<RECORD>& records, ACTION action) {
+    return std::all_of(records.begin(), records.end(), action);
+}
 
+template <class RECORD, class ACTION>
+bool all_records(const SPARSE_RECORDS<RECORD>& records, ACTION action) {
+    return records.all_of(action);
+}
+
+/// Calls `action(&record)` for every record that may hold something, in the order of their indexes.
+template <class RECORD, class ACTION>
+void each_made_record(std::vector<RECORD>& records, ACTION action) {
+    for (auto& record : records) action(&record);
+}
+
+template <class RECORD, class ACTION>
+void each_made_record(SPARSE_RECORDS<RECORD>& records, ACTION action) {
+    records.for_each_made(action);
+}
+
+/// The number of records read, which is `count` unless one is missing or does not read.
+template <class RECORDS>
+size_t read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE& symbols, size_t count,
+                    RECORDS& records) {
+    // Its symbols are converted on their own: those of the record that it goes into are internal already.
+    typename RECORDS::value_type incoming;
+    for (size_t index = 0; index < count; ++index) {
         const bool merges = format == UTIL::ISERIALIZABLE::PB_BIN;
+        // Nearly every record of a net is empty, and there is nothing to parse in it.
+        const auto merge = [&](absl::string_view bytes) {
+            return bytes.empty() || util_merge_binary(bytes, &incoming);
+        };
+        if (!(merges ? util_read_binary_record(input, merge) : util_read_message(input, &incoming, format))) {
+            return index;
+        }
+        if (index >= records.size()) records.resize(index + 1);
+
         if (merges && incoming.ByteSizeLong() == 0) continue;
         symbols.message_external_to_internal(&incoming);
+        auto& record = records[index];
         if (merges && record.ByteSizeLong() != 0) {
             record.MergeFrom(incoming);
         } else {
@@ -34,21 +62,20 @@ size_t read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FI
     return count;
 }
 
-template <class RECORD>
+template <class RECORDS>
 bool write_external_copies(UTIL::RECORD_OUTPUT* output, int format, UTIL::SYMBOL_FILE& symbols,
-                           const std::vector<RECORD>& records) {
-    RECORD outgoing;
-    return std::all_of(records.begin(), records.end(), [&](const RECORD& record) {
+                           const RECORDS& records) {
+    typename RECORDS::value_type outgoing;
+    return all_records(records, [&](const auto& record) {
         outgoing = record;
         symbols.message_internal_to_external(&outgoing);
         return util_write_message(outgoing, output, format);
     });
 }
 
-template <class RECORD>
-bool write_as_they_are(UTIL::RECORD_OUTPUT* output, int format, const std::vector<RECORD>& records) {
-    return std::all_of(records.begin(), records.end(),
-                       [&](const RECORD& record) { return util_write_message(record, output, format); });
+template <class RECORDS>
+bool write_as_they_are(UTIL::RECORD_OUTPUT* output, int format, const RECORDS& records) {
+    return all_records(records, [&](const auto& record) { return util_write_message(record, output, format); });
 }
 
 }  // namespace
@@ -65,7 +92,7 @@ template <class F, class M, class I, class P, class N, class G>
 template <class CONVERT>
 void ANNS_TEMPLATE<F, M, I, P, N, G>::convert_records(CONVERT convert) {
     for_each_kind(m_annss->get_bounds(), [&](auto& records, size_t /*count*/, const char* /*kind*/) {
-        for (auto& record : records) convert(&record);
+        each_made_record(records, convert);
         return true;
     });
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include <trnvek/pb/ann.pb.h>
@@ -39,6 +41,50 @@ public:
     virtual GRAPH& get_graph() = 0;
 };
 
+/// Records of a kind that is nearly always empty, as that of nets: only those that hold something, or that were asked
+/// for, take memory, and the others stand for empty records in their places.
+template <class RECORD>
+class SPARSE_RECORDS {
+public:
+    using value_type = RECORD;
+
+    size_t size() const { return m_size; }
+    void resize(size_t size) {
+        m_size = size;
+        m_records.erase(m_records.lower_bound(size), m_records.end());
+    }
+
+    /// Makes the record if it has not been asked for yet; never moves one.
+    RECORD& operator[](size_t index) { return m_records[index]; }
+    /// Throws std::out_of_range.
+    RECORD& at(size_t index) {
+        if (index >= m_size) throw std::out_of_range("no record of that index");
+        return m_records[index];
+    }
+
+    /// Calls `action(record)` in the order of the indexes, for every record, until it returns false.
+    template <class ACTION>
+    bool all_of(ACTION action) const {
+        auto held = m_records.begin();
+        for (size_t index = 0; index < m_size; ++index) {
+            const bool is_held = held != m_records.end() && held->first == index;
+            if (!action(is_held ? (held++)->second : RECORD::default_instance())) return false;
+        }
+        return true;
+    }
+
+    /// Calls `action(&record)` in the order of the indexes, for every record that was made.
+    template <class ACTION>
+    void for_each_made(ACTION action) {
+        for (auto& [index, record] : m_records) action(&record);
+    }
+
+private:
+    size_t m_size = 0;
+    // Ordered, as the records are converted and written in the order of their indexes.
+    std::map<size_t, RECORD> m_records;
+};
+
 template <class FLAVOUR, class MODULE, class INSTANCE, class PORT, class NET, class GRAPH>
 class ANNS_TEMPLATE final : public IANNS_TEMPLATE<FLAVOUR, MODULE, INSTANCE, PORT, NET, GRAPH> {
 public:
@@ -73,7 +119,7 @@ private:
     std::vector<MODULE> m_modules;
     std::vector<INSTANCE> m_instances;
     std::vector<PORT> m_ports;
-    std::vector<NET> m_nets;
+    SPARSE_RECORDS<NET> m_nets;
     std::vector<GRAPH> m_graph;
     /// Whether the records hold the symbol file's numbers instead of symbols.
     bool m_external = false;

@@ -49,10 +49,13 @@ public:
         if (m_elements.empty()) m_elements.reserve(capacity);
     }
 
-    ELEMENT& add(ELEMENT element) {
+    ELEMENT& add(ELEMENT element) { return emplace(std::move(element)); }
+
+    template <class... ARGUMENTS>
+    ELEMENT& emplace(ARGUMENTS&&... arguments) {
         TRN_CHECK_TEXT(m_elements.empty() || m_elements.size() < m_elements.capacity(),
                        "More graph elements were added than reserved");
-        return m_elements.emplace_back(std::move(element));
+        return m_elements.emplace_back(std::forward<ARGUMENTS>(arguments)...);
     }
 
     uint32_t size() const { return static_cast<uint32_t>(m_elements.size()); }

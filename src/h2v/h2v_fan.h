@@ -27,7 +27,8 @@ public:
     void add(H2V_FAN_END end) { m_ends.insert(is_port(end) ? m_ends.begin() + count_ports() : m_ends.end(), end); }
     void assign(absl::Span<const H2V_FAN_END> ends) {
         m_ends.clear();
-        m_ends.reserve(ends.size());
+        // Reserving costs a call even where the room is there already, as it nearly always is.
+        if (ends.size() > m_ends.capacity()) m_ends.reserve(ends.size());
         std::copy_if(ends.begin(), ends.end(), std::back_inserter(m_ends), is_port);
         std::remove_copy_if(ends.begin(), ends.end(), std::back_inserter(m_ends), is_port);
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "h2v/h2v_net.h"
+#include "h2v/h2v_module.h"
 #include "util/util_maps.h"
 
 namespace {
@@ -38,8 +38,12 @@ void H2V_INSTANCE::connect(int port, uint32_t net, H2V_ID id) {
                  static_cast<size_t>(n_ports) - 1, get_name().str(), m_module->get_name().str(),
                  m_parent->get_name().str());
     }
-    H2V_PORT_REF* pin = add_portref(H2V_PORT_REF(id, m_parent, port, net, static_cast<int>(m_index)));
-    if (auto* connected = static_cast<H2V_NET*>(pin->get_net())) connected->add_portref(pin);
+    TRN_CHECK_TEXT(m_parent != nullptr, "parent && m_instance && m_port");
+    H2V_NET* connected = net != H2V_NO_INDEX ? own(m_parent)->get_net(static_cast<int>(net)) : nullptr;
+    H2V_PORT* master_port = own(m_module)->get_port(port);
+    map_pin(master_port->get_index());
+    H2V_PORT_REF* pin = &m_portrefs.emplace(id, master_port, connected, this);
+    if (connected != nullptr) connected->add_portref(pin);
 }
 
 void H2V_INSTANCE::bind(H2V_PORT* p, H2V_NET* net, H2V_ID id) {
@@ -52,8 +56,12 @@ H2V_PORT_REF* H2V_INSTANCE::add_portref(const H2V_PORT_REF& portref) {
     const UTIL::PORT_INDEX port = portref.get_port()->get_index();
     if (port >= m_module->get_num_ports()) throw std::out_of_range("the pin's port is not one of the master");
 
-    if (port != m_portrefs.size() || !m_port_map.empty()) map_port(port, m_portrefs.size());
+    map_pin(port);
     return &m_portrefs.add(portref);
+}
+
+void H2V_INSTANCE::map_pin(UTIL::PORT_INDEX port) {
+    if (port != m_portrefs.size() || !m_port_map.empty()) map_port(port, m_portrefs.size());
 }
 
 void H2V_INSTANCE::map_port(UTIL::PORT_INDEX port, uint32_t pin) {

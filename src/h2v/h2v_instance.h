@@ -46,6 +46,8 @@ public:
 private:
     friend class H2V_MODULE;
 
+    /// Notes that the next pin is for `port`.
+    void map_pin(UTIL::PORT_INDEX port);
     void map_port(UTIL::PORT_INDEX port, uint32_t pin);
     uint32_t find_far(UTIL::PORT_INDEX port) const;
 

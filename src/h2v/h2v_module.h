@@ -60,6 +60,7 @@ public:
 
 private:
     friend class H2V_GRAPH;
+    friend class H2V_NET;
 
     template <class LIST>
     auto checked(const char* kind, const LIST& list, int index) const -> decltype(list[0]) {
@@ -76,6 +77,8 @@ private:
     H2V_LIST<H2V_NET> m_nets;
     H2V_LIST<H2V_INSTANCE> m_instances;
     std::vector<H2V_INSTANCE*> m_references;
+    // The ports of all nets, those of each net in one run.
+    std::vector<H2V_PORT*> m_net_ports;
     absl::flat_hash_map<NS_SYMBOL::SYM, UTIL::PORT_INDEX> m_port_indexes;
     absl::flat_hash_map<NS_SYMBOL::SYM, UTIL::INSTANCE_INDEX> m_instance_indexes;
 };

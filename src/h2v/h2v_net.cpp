@@ -1,6 +1,8 @@
 #include "h2v/h2v_net.h"
 
-#include "h2v/h2v_instance.h"
+#include <vector>
+
+#include "h2v/h2v_module.h"
 
 namespace {
 
@@ -13,8 +15,13 @@ auto checked_entry(const LIST& list, int index) {
 
 }  // namespace
 
+absl::Span<H2V_PORT* const> H2V_NET::get_ports() const {
+    if (m_num_ports == 0) return {};
+    return absl::MakeConstSpan(own(m_parent)->m_net_ports).subspan(m_first_port, m_num_ports);
+}
+
 H2V_PORT* H2V_NET::get_port(int index) const {
-    return checked_entry(m_ports, index);
+    return checked_entry(get_ports(), index);
 }
 
 H2V_PORT_REF* H2V_NET::get_portref(int index) const {
@@ -26,10 +33,19 @@ H2V_PORT* H2V_NET::add_port(int port) {
 }
 
 H2V_PORT* H2V_NET::add_port(H2V_PORT* port) {
-    if (port != nullptr) {
-        m_ports.push_back(port);
-        port->m_net = this;
+    if (port == nullptr) return port;
+    TRN_CHECK_NOT_NULL(m_parent);
+    std::vector<H2V_PORT*>& all = own(m_parent)->m_net_ports;
+    // The ports of a net stay together: unless they are the last, they move to the end first.
+    if (m_first_port + m_num_ports != all.size()) {
+        const auto run = all.begin() + m_first_port;
+        const std::vector<H2V_PORT*> moved(run, run + m_num_ports);
+        m_first_port = static_cast<uint32_t>(all.size());
+        all.insert(all.end(), moved.begin(), moved.end());
     }
+    all.push_back(port);
+    ++m_num_ports;
+    port->m_net = this;
     return port;
 }
 

@@ -12,12 +12,13 @@ public:
     void accept_leave(TRN_IVISITOR& visitor) override { visitor.leave_net(this); }
 
     H2V_IMODULE* get_parent() const override { return m_parent; }
-    uint32_t get_num_ports() const override { return static_cast<uint32_t>(m_ports.size()); }
+    uint32_t get_num_ports() const override { return m_num_ports; }
     uint32_t get_num_portrefs() const override { return static_cast<uint32_t>(m_portrefs.size()); }
     H2V_PORT* get_port(int index) const override;
     H2V_PORT_REF* get_portref(int index) const override;
 
-    absl::Span<H2V_PORT* const> get_ports() const { return m_ports; }
+    /// Lasts until the next port is added to a net of the module.
+    absl::Span<H2V_PORT* const> get_ports() const;
     absl::Span<H2V_PORT_REF* const> get_portrefs() const { return m_portrefs; }
 
     void set_name(NS_SYMBOL::SYM name) { rename(name); }
@@ -34,6 +35,9 @@ private:
     friend class H2V_MODULE;
 
     H2V_IMODULE* m_parent = nullptr;
-    absl::InlinedVector<H2V_PORT*, 2> m_ports;
+    // Where the net's ports stand among those of all nets of the module. Nearly no net of a device has one, so a list
+    // of its own would mostly stay empty.
+    uint32_t m_first_port = 0;
+    uint32_t m_num_ports = 0;
     absl::InlinedVector<H2V_PORT_REF*, 2> m_portrefs;
 };

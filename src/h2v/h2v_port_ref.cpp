@@ -1,15 +1,20 @@
 #include "h2v/h2v_port_ref.h"
 
-H2V_PORT_REF::H2V_PORT_REF(H2V_ID id, const H2V_IMODULE* parent, int port, uint32_t net, int instance) : m_id(id) {
-    TRN_CHECK_TEXT(parent != nullptr, "parent && m_instance && m_port");
-    m_instance = parent->get_instance(instance);
-    m_net = net != H2V_NO_INDEX ? parent->get_net(static_cast<int>(net)) : nullptr;
-    m_port = static_cast<H2V_PORT*>(m_instance->get_module()->get_port(port));
-}
+#include "h2v/h2v_module.h"
 
 H2V_PORT_REF::H2V_PORT_REF(H2V_ID id, H2V_IPORT* port, H2V_INET* net, H2V_IINSTANCE* instance)
-    : m_id(id), m_instance(instance), m_net(net), m_port(static_cast<H2V_PORT*>(port)) {
+    : m_id(id), m_net(H2V_NO_INDEX), m_instance(instance), m_port(static_cast<H2V_PORT*>(port)) {
     TRN_CHECK_TEXT(instance != nullptr && port != nullptr, "inst && p");
+    if (net != nullptr) {
+        H2V_MODULE* module = own(own(instance)->get_parent());
+        TRN_CHECK_NOT_NULL(module);
+        TRN_CHECK(own(net)->get_parent() == module);
+        m_net = module->get_nets().index_of(net);
+    }
+}
+
+H2V_INET* H2V_PORT_REF::get_net() const {
+    return m_net != H2V_NO_INDEX ? &own(own(m_instance)->get_parent())->get_nets()[m_net] : nullptr;
 }
 
 NS_SYMBOL::SYM H2V_PORT_REF::get_name() const {

@@ -4,8 +4,6 @@
 
 class H2V_PORT_REF final : public H2V_IPORT_REF, public H2V_FANS {
 public:
-    /// By indexes into `parent` and into the instance's master; H2V_NO_INDEX as the net leaves the pin unconnected.
-    H2V_PORT_REF(H2V_ID id, const H2V_IMODULE* parent, int port, uint32_t net, int instance);
     H2V_PORT_REF(H2V_ID id, H2V_IPORT* port, H2V_INET* net, H2V_IINSTANCE* instance);
 
     void accept_enter(TRN_IVISITOR& visitor) override { visitor.enter_portref(this); }
@@ -15,7 +13,7 @@ public:
     const H2V_IFILELINE* get_fileline() const override;
 
     H2V_PORT* get_port() const override { return m_port; }
-    H2V_INET* get_net() const override { return m_net; }
+    H2V_INET* get_net() const override;
     H2V_IINSTANCE* get_instance() const override { return m_instance; }
     bool is_input() const override { return m_port->is_input(); }
     bool is_output() const override { return m_port->is_output(); }
@@ -23,7 +21,9 @@ public:
 
 private:
     H2V_ID m_id;
+    // The index of the net among those of the instance's module, or H2V_NO_INDEX: it takes half the room of a pointer,
+    // and nearly every pin of a device is one of millions.
+    uint32_t m_net;
     H2V_IINSTANCE* m_instance;
-    H2V_INET* m_net;
     H2V_PORT* m_port;
 };

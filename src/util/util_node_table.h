@@ -13,6 +13,7 @@
 
 #include <trnvek/util_hierarchy.h>
 
+#include "util/util_bits.h"
 #include "util/util_maps.h"
 
 /// Containers for millions of nodes. Nodes that are used together have numbers that lie close together, so these hash
@@ -90,7 +91,7 @@ private:
 
         size_t count_before(size_t offset) const {
             const size_t word = offset / WORD_BITS;
-            return m_n_before_word[word] + absl::popcount(m_present[word] & (get_bit(offset) - 1));
+            return m_n_before_word[word] + count_bits(m_present[word] & (get_bit(offset) - 1));
         }
 
         VALUE& insert(size_t offset, VALUE value) {

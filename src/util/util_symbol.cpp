@@ -3,7 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
 #include <absl/strings/string_view.h>
 
 #include "util/util_error.h"
@@ -12,10 +13,34 @@
 namespace UTIL {
 
 struct SYMBOL_TABLE::NAMES {
-    // A deque never moves its elements, so the other two can point into it.
+    /// Hashes and compares a name id by its name, so that the set of ids can be searched by name and each name is
+    /// stored once.
+    struct BY_NAME {
+        using is_transparent = void;
+
+        absl::string_view name(uint32_t id) const { return *(*by_id)[id]; }
+        static absl::string_view name(absl::string_view text) { return text; }
+
+        template <class KEY>
+        size_t operator()(const KEY& key) const {
+            return absl::Hash<absl::string_view>()(name(key));
+        }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return name(a) == name(b);
+        }
+
+        const std::vector<const std::string*>* by_id;
+    };
+
+    NAMES() : ids(0, BY_NAME{&by_id}, BY_NAME{&by_id}) {}
+    NAMES(const NAMES&) = delete;
+    NAMES& operator=(const NAMES&) = delete;
+
+    // A deque never moves its elements, so `by_id` can point into it.
     std::deque<std::string> storage;
     std::vector<const std::string*> by_id;
-    absl::flat_hash_map<absl::string_view, uint32_t> ids;
+    absl::flat_hash_set<uint32_t, BY_NAME, BY_NAME> ids;
 };
 
 SYMBOL_TABLE::SYMBOL_TABLE(uint32_t table_id, SYMBOL_TABLE** registry_entry)
@@ -37,19 +62,19 @@ SYM SYMBOL_TABLE::get_symbol(uint32_t index) const {
 }
 
 SYM SYMBOL_TABLE::lookup(const std::string& name) const {
-    const auto found = m_names->ids.find(name);
-    return {m_table_id, found != m_names->ids.end() ? found->second : 0};
+    const auto found = m_names->ids.find(absl::string_view(name));
+    return {m_table_id, found != m_names->ids.end() ? *found : 0};
 }
 
 SYM SYMBOL_TABLE::add(const std::string& name) {
-    const auto entry = m_names->ids.lazy_emplace(name, [&](const auto& construct) {
+    const auto entry = m_names->ids.lazy_emplace(absl::string_view(name), [&](const auto& construct) {
         const uint32_t name_id = get_n_names();
         if (name_id > SYM::MAX_NAME_ID) TRN_FAIL("Symbol table %u is full: it holds %u names", m_table_id, name_id);
-        const std::string& stored = m_names->storage.emplace_back(name);
-        m_names->by_id.push_back(&stored);
-        construct(stored, name_id);
+        // The set finds the new id by its name from now on, so the name goes in first.
+        m_names->by_id.push_back(&m_names->storage.emplace_back(name));
+        construct(name_id);
     });
-    return {m_table_id, entry->second};
+    return {m_table_id, *entry};
 }
 
 const std::string& SYMBOL_TABLE::get_name(SYM symbol) const {

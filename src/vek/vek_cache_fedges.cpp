@@ -7,6 +7,7 @@
 
 #include <absl/numeric/bits.h>
 
+#include "util/util_bits.h"
 #include "util/util_hierarchy.h"
 
 namespace {
@@ -118,7 +119,7 @@ void VEK_CACHE_FEDGES::number_ends() {
     uint32_t n_ends = 0;
     for (size_t word = 0; word < m_is_end.size(); ++word) {
         m_ends_before[word] = n_ends;
-        n_ends += static_cast<uint32_t>(absl::popcount(m_is_end[word]));
+        n_ends += static_cast<uint32_t>(UTIL::count_bits(m_is_end[word]));
     }
     if (m_edges.empty()) return;
 
@@ -151,7 +152,7 @@ void VEK_CACHE_FEDGES::order_subnodes() {
 uint32_t VEK_CACHE_FEDGES::index_of(uint32_t hybrid_subnode) const {
     const size_t word = hybrid_subnode / WORD_BITS;
     const uint64_t below = (uint64_t{1} << hybrid_subnode % WORD_BITS) - 1;
-    const auto rank = m_ends_before[word] + static_cast<uint32_t>(absl::popcount(m_is_end[word] & below));
+    const auto rank = m_ends_before[word] + static_cast<uint32_t>(UTIL::count_bits(m_is_end[word] & below));
     return m_index_of_rank.empty() ? rank : m_index_of_rank[rank];
 }
 

@@ -210,17 +210,17 @@ private:
         return port != nullptr ? m_generation.hybrid_nodes.node_of(end.instances, port) : UTIL::INVALID_NODE;
     }
 
-    /// Adds nothing if an end has no node here, as in a block without a position.
-    bool replay(const BLOCK_EDGES& edges) const {
+    /// Adds nothing if an end has no node here, as in a block without a position. Looks up each end once.
+    bool replay(const BLOCK_EDGES& edges) {
         const VEK_NODE_INDEX& ids = m_generation.primary_ids;
         const UTIL::NODE base = m_block.node;
-        const auto has_ids = [&](const auto& edge) {
-            return ids.contains(base + edge.first) && ids.contains(base + edge.second);
-        };
-        if (base == UTIL::INVALID_NODE || !std::all_of(edges.begin(), edges.end(), has_ids)) return false;
+        if (base == UTIL::INVALID_NODE) return false;
+        m_replayed.clear();
         for (const auto& [from, to] : edges) {
-            m_generation.builder.add_edge(EDGE_IMPL(ids.get(base + from), ids.get(base + to), true));
+            m_replayed.emplace_back(ids.get(base + from), ids.get(base + to));
+            if (m_replayed.back().first == VEK::NO_NODE_ID || m_replayed.back().second == VEK::NO_NODE_ID) return false;
         }
+        for (const auto& [from, to] : m_replayed) m_generation.builder.add_edge(EDGE_IMPL(from, to, true));
         return true;
     }
 
@@ -279,6 +279,8 @@ private:
 
     VEK_FULL_TRAVERSE_BLC m_walk;
     BLOCK m_block;
+    // The host's ids of the ends of the edges that a replay hands over.
+    VEK_GENERATION::EDGES m_replayed;
     absl::flat_hash_map<const H2V_IMODULE*, BLOCK_EDGES> m_known_blocks;
 };
 

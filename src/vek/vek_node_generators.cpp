@@ -494,7 +494,9 @@ private:
         size_t depth = m_tracer->get_enclosing_depth();
         // Counted from the top module, the element needs no occurrence around it.
         if (!elements.empty() && !is_below(path.first(depth), elements.back().m_instances)) depth = 0;
-        m_traced = {elements.size(), !m_tracer->get_primary_res().empty()};
+        m_traced = LOADS{};
+        m_traced.n_elements = elements.size();
+        m_traced.drives_muxes = !m_tracer->get_primary_res().empty();
         if (!elements.empty()) {
             const TRN_TRACE_RES& last = elements.back();
             const UTIL::NODE node = m_generation.hybrid_nodes.node_of(last.m_instances, last.m_port);

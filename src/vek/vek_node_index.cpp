@@ -99,18 +99,18 @@ void VEK_NODE_INDEX::open(GROUP& group) {
     if (m_chunks.empty() || m_end > m_chunks.back().data() + CHUNK_VALUES - GROUP_NODES)
         m_end = m_chunks.emplace_back().data();
     const uint32_t* run = std::exchange(group.values, m_end);
-    m_end = std::copy_n(run, count_bits(group.present), m_end);
+    m_end = std::copy_n(run, UTIL::count_bits(group.present), m_end);
     m_open_group = &group;
 }
 
 void VEK_NODE_INDEX::compact() {
     size_t n_values = 0;
-    for (const GROUP& group : m_groups) n_values += count_bits(group.present);
+    for (const GROUP& group : m_groups) n_values += UTIL::count_bits(group.present);
     std::vector<uint32_t> compacted(n_values);
     uint32_t* next = compacted.data();
     for (GROUP& group : m_groups) {
         const uint32_t* run = std::exchange(group.values, next);
-        next = std::copy_n(run, count_bits(group.present), next);
+        next = std::copy_n(run, UTIL::count_bits(group.present), next);
     }
     m_chunks.clear();
     m_compacted = std::move(compacted);

@@ -9,6 +9,7 @@
 
 #include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_module.h"
+#include "util/util_bits.h"
 
 /// Turns chains of instances into the nodes of one hierarchy, which it borrows. It remembers the last chain, so a walk
 /// pays only for the steps that have changed.
@@ -109,16 +110,9 @@ private:
 
     static uint64_t bit_of(UTIL::NODE node) { return uint64_t{1} << node % GROUP_NODES; }
 
-    // Not every x86-64 has an instruction for this, and without one the standard library makes a call.
-    static size_t count_bits(uint64_t bits) {
-        bits -= bits >> 1 & 0x5555555555555555;
-        bits = (bits & 0x3333333333333333) + (bits >> 2 & 0x3333333333333333);
-        return ((bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101 >> 56;
-    }
-
     uint32_t* place_of(UTIL::NODE node) const {
         const GROUP& group = m_groups[node / GROUP_NODES];
-        return group.values + count_bits(group.present & (bit_of(node) - 1));
+        return group.values + UTIL::count_bits(group.present & (bit_of(node) - 1));
     }
 
     void open(GROUP& group);

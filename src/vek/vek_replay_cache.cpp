@@ -11,7 +11,8 @@ VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
       m_spare_nodes(generation.build, generation.hybrid_nodes.get_hierarchy(), VEK_SPARE_NODES::WHICH::ANY),
       m_spare_blocks(generation.build, generation.hybrid_nodes.get_hierarchy(),
                      VEK_SPARE_NODES::WHICH::TOP_LEVEL_BLOCKS),
-      m_modules(generation.build.rtl_graph->get_num_modules()) {
+      m_modules(generation.build.rtl_graph->get_num_modules()),
+      m_replayed(REPLAY_BATCH) {
     const std::vector<uint32_t> occurrences = vek_count_occurrences(generation.build.rtl_graph);
     const std::vector<H2V_IMODULE*> top_down = vek_modules_top_down(generation.build.rtl_graph);
     for (auto next = top_down.rbegin(); next != top_down.rend(); ++next) {
@@ -55,16 +56,16 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     const bool has_spare_rows = m_spare_nodes.overlaps(base, key.occurrence.end);
     const bool has_spare_blocks = has_spare_rows && m_spare_blocks.overlaps(base, key.occurrence.end);
     const VEK_NODE_INDEX& ids = m_generation.primary_ids;
-    // A driver in a spare row makes no edge, in a trace as here.
-    const auto is_replayable = [&](uint32_t source) {
-        return ids.contains(base + source) || (has_spare_blocks && m_spare_blocks.contains(base + source));
-    };
+    STATE* const states = &m_states[key.first_slot];
 
     // The paths of a mux follow each other, and share all that there is to know about its output.
     UTIL::NODE output = UTIL::INVALID_NODE;
     UTIL::NODE sink = UTIL::INVALID_NODE;
     VEK::NODE_ID to = VEK::NO_NODE_ID;
 
+    // The edges are collected, a whole path at a time, and handed over in batches, so that the loop over the paths
+    // seldom calls anything.
+    EDGE* end_edge = m_replayed.data();
     const uint32_t* next_source = cache.sources.data();
     for (const CACHED_PATH& path : cache.paths) {
         const absl::Span<const uint32_t> sources(next_source, path.n_sources);
@@ -81,14 +82,32 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
             continue;
         }
 
-        const bool is_complete = to != VEK::NO_NODE_ID && std::all_of(sources.begin(), sources.end(), is_replayable);
-        m_states[key.first_slot + path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
-        if (!is_complete) continue;
+        // A path is replayed whole or not at all. A driver in a spare row makes no edge, in a trace as here.
+        if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(path.n_sources)) {
+            end_edge = hand_over(end_edge, path.n_sources);
+        }
+        EDGE* const path_edges = end_edge;
+        bool is_complete = to != VEK::NO_NODE_ID;
         for (const uint32_t source : sources) {
             const VEK::NODE_ID from = ids.get(base + source);
-            if (from != VEK::NO_NODE_ID) m_generation.builder.add_edge(EDGE_IMPL(from, to, true));
+            if (from != VEK::NO_NODE_ID) {
+                *end_edge++ = {from, to};
+            } else if (!has_spare_blocks || !m_spare_blocks.contains(base + source)) {
+                is_complete = false;
+            }
         }
+        states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
+        if (!is_complete) end_edge = path_edges;
     }
+    hand_over(end_edge, 0);
+}
+
+VEK_REPLAY_CACHE::EDGE* VEK_REPLAY_CACHE::hand_over(const EDGE* end, size_t n_more) {
+    for (const EDGE* edge = m_replayed.data(); edge != end; ++edge) {
+        m_generation.builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
+    }
+    if (m_replayed.size() < n_more) m_replayed.resize(n_more);
+    return m_replayed.data();
 }
 
 size_t VEK_REPLAY_CACHE::depth_around(UTIL::NODE node, size_t depth) const {
@@ -113,6 +132,8 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
                                              [](const VEK_TRACED_SOURCE& source) { return !source.is_spare; });
     const bool is_conclusive = traced.n_unnumbered == 0 && (has_live_source || traced.sources.empty());
     const bool is_cached = depth != 0 && key.module->repeats && is_conclusive;
+    const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
+    if (!is_cached && !is_for_database) return;
 
     // A driver in a spare row made no edge here, and is kept only for a later occurrence of the key that it may drive.
     const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
@@ -124,7 +145,7 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
         }
     }
 
-    if (m_generation.translate != nullptr && !traced.hipi) {
+    if (is_for_database) {
         // Traced again in each occurrence of its key, a path would give the database its edges once more in each.
         const bool is_retraced = !is_cached && key.module->repeats;
         // A key gets its list with its first edge.

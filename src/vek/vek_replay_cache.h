@@ -92,6 +92,9 @@ public:
 
 private:
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
+    static constexpr size_t REPLAY_BATCH = 4096;
+
+    using EDGE = VEK_GENERATION::EDGES::value_type;
 
     struct CACHED_PATH {
         SLOT slot;
@@ -130,6 +133,8 @@ private:
 
     STATE state_of(int path_index) const { return m_states[m_levels.back().first_slot + path_index]; }
     void replay(const CACHE& cache, bool hipi, const LEVEL& key);
+    /// Hands the builder the edges collected up to `end`, and makes room for at least `n_more`.
+    EDGE* hand_over(const EDGE* end, size_t n_more);
     size_t depth_around(UTIL::NODE node, size_t depth) const;
 
     VEK_GENERATION& m_generation;
@@ -143,6 +148,8 @@ private:
     std::vector<STATE> m_states;
     // Those of the path that `add` was last given, as offsets in its key.
     std::vector<uint32_t> m_kept_sources;
+    // The edges of the replay at hand, a batch at a time. It grows only for a path with more sources than a batch.
+    VEK_GENERATION::EDGES m_replayed;
     std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
     absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;

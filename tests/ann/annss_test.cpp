@@ -157,6 +157,38 @@ TEST(AnnotationSet, MergesBinaryRecordsAndReplacesByTextRecords) {
     }
 }
 
+TEST(AnnotationSet, KeepsEachNetRecordInItsPlaceAmongEmptyOnes) {
+    UTIL::SYMBOL_TABLE* table = util_get_symbol_tables().add_table();
+    const auto five_nets = [&] {
+        auto set = ann_create_annss(bounds(1, 0, 0, 5));
+        set->get_symbol_file().set_internal(table);
+        set->add_type(PB::ANNS::ZORD);
+        return set;
+    };
+    for (const int format : {PB_BIN, PB_TXT}) {
+        const auto original = five_nets();
+        original->get_zord().get_net(1).set_wire_length(2);
+        original->get_zord().get_net(3).set_direction(PB::ZORD_NET::UP);
+        EXPECT_EQ(original->get_zord().get_net(4).ByteSizeLong(), 0U);
+
+        const auto copy = five_nets();
+        ANNS_ZORD& zord = copy->get_zord();
+        zord.get_net(2).set_wire_length(7);
+        zord.get_net(3).set_wire_length(8);
+        EXPECT_EQ(complaint(*copy, written(*original, format), format), "");
+
+        const bool merges = format == PB_BIN;
+        EXPECT_EQ(zord.get_net(0).ByteSizeLong(), 0U);
+        EXPECT_EQ(zord.get_net(1).wire_length(), 2);
+        EXPECT_EQ(zord.get_net(2).wire_length(), merges ? 7 : 0);
+        EXPECT_EQ(zord.get_net(3).direction(), PB::ZORD_NET::UP);
+        EXPECT_EQ(zord.get_net(3).wire_length(), merges ? 8 : 0);
+        EXPECT_EQ(zord.get_net(4).ByteSizeLong(), 0U);
+        EXPECT_THROW(zord.get_net(5), std::out_of_range);
+        EXPECT_EQ(copy->equals(*original), !merges);
+    }
+}
+
 TEST(AnnotationSet, RefusesOtherBoundsOnceItHoldsRecords) {
     SMALL_SET small;
     const std::string before = written(SMALL_SET().fill().set, TEXT_FORM);

@@ -134,6 +134,24 @@ TEST_F(GraphElements, ElementsCanBeJoinedByPointer) {
     EXPECT_THAT(second->get_portrefs(), ElementsAre(instance->lookup_portref(cell->get_port(0))));
 }
 
+TEST_F(GraphElements, EachNetKeepsItsOwnPortsInOrderWhenNetsTakeTurns) {
+    H2V_MODULE* top = add_module("top", {"a", "b", "c", "d", "e"});
+    H2V_NET* first = add_net(top);
+    H2V_NET* second = add_net(top);
+    H2V_NET* third = add_net(top);
+    for (const auto& [net, port] : {std::pair(first, 0), {second, 1}, {first, 2}, {second, 3}, {first, 4}}) {
+        net->add_port(port);
+    }
+
+    const auto port = [&](int index) { return top->get_port(index); };
+    EXPECT_THAT(first->get_ports(), ElementsAre(port(0), port(2), port(4)));
+    EXPECT_THAT(second->get_ports(), ElementsAre(port(1), port(3)));
+    EXPECT_THAT(third->get_ports(), IsEmpty());
+    EXPECT_EQ(first->get_num_ports(), 3U);
+    EXPECT_EQ(second->get_port(1), port(3));
+    EXPECT_EQ(port(4)->get_net(), first);
+}
+
 TEST_F(GraphElements, AnIndexOutOfRangeIsNamed) {
     H2V_MODULE* top = add_module("top", {"p", "q"});
     H2V_MODULE* cell = add_module("cell", {"a"});
@@ -174,6 +192,12 @@ TEST_F(GraphElements, MisuseIsAnInternalError) {
     EXPECT_INTERNAL_ERROR(top->add_port(H2V_PORT(H2V_ID(), symbol("q"), 0)), "added than reserved");
     EXPECT_INTERNAL_ERROR(itself->bind(add_module("other", {"a"})->get_port(0), net, H2V_ID()),
                           "p->get_parent() == m_module");
+    // A pin knows its net by its place among those of the pin's module.
+    EXPECT_INTERNAL_ERROR(itself->bind(top->get_port(0), add_net(add_module("outside")), H2V_ID()),
+                          "own(net)->get_parent() == module");
+    H2V_NET loose_net(H2V_ID(), symbol("loose"));
+    H2V_INSTANCE loose(symbol("loose"), top, H2V_ID(), {}, ROOM);
+    EXPECT_INTERNAL_ERROR(loose.bind(top->get_port(0), &loose_net, H2V_ID()), "module != NULL");
     EXPECT_INTERNAL_ERROR(itself->get_portref(0)->get_name(), "Portref does not have a name!");
     EXPECT_INTERNAL_ERROR(itself->get_portref(0)->get_fileline(), "Portref does fileline!");
 }

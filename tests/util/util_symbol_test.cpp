@@ -1,5 +1,8 @@
 #include "util/util_symbol.h"
 
+#include <string>
+#include <vector>
+
 #include <trnvek/util_streams.h>
 
 #include "support/expectations.h"
@@ -43,6 +46,25 @@ TEST_F(Symbols, KeepTheirNamesInPlaceWhileTheTableGrows) {
     EXPECT_EQ(&first.get_name_fast(), name);
     EXPECT_EQ(m_table->lookup("first"), first);
     EXPECT_EQ(m_table->lookup("999").str_fast(), "999");
+}
+
+TEST_F(Symbols, FindEachNameByItsOwnTextAmongNamesThatDifferInOneCharacter) {
+    // Short names and names too long to be kept inside their string, some of them a prefix of others.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+        names.push_back("n" + std::to_string(i));
+        names.push_back("a_net_name_long_enough_to_live_on_the_heap_" + std::to_string(i));
+    }
+    names.push_back(std::string("n1\0", 3));
+    for (const std::string& name : names) m_table->add(name);
+
+    for (uint32_t id = 0; id < names.size(); ++id) {
+        EXPECT_EQ(m_table->lookup(names[id]).get_name_id(), id + 1) << names[id];
+        EXPECT_EQ(m_table->add(names[id]).get_name_id(), id + 1) << names[id];
+    }
+    EXPECT_EQ(m_table->get_n_names(), names.size() + 1);
+    EXPECT_TRUE(m_table->lookup("n3000").is_unknown());
+    EXPECT_TRUE(m_table->lookup("a_net_name_long_enough_to_live_on_the_heap_").is_unknown());
 }
 
 TEST_F(Symbols, ComeFromAndGoToListsOfNames) {

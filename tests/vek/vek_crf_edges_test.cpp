@@ -337,24 +337,54 @@ TEST(CrfEdges, ComeWithThoseThatTheMuxNodesFoundBeforeTheDatabaseHasAnyOfThem) {
 }
 
 TEST(CrfEdges, AreReportedInEveryOccurrenceWhereAnEndHasNoNode) {
-    FABRIC fabric;
-    fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
-    // The ports of routing get no nodes unless they are inserted.
-    fabric.rtl.module("stub").routing().output("o", routing_element(TYPE::LL));
-    fabric.rtl.module("tile")
-        .add("a", "box", {{"out", "n"}})
-        .add("s", "stub", {{"o", "k"}})
-        .add("h", "unlatched_box", {{"clk", "n"}, {"d", "k"}});
-    fabric.chip.add("t0", "tile").add("t1", "tile");
-    fabric.place({{"t0", "t1"}, {"a", "s", "h"}});
+    // A block in a spare row makes no node either, but that end is left out without a word.
+    for (const bool has_spare_block : {false, true}) {
+        SCOPED_TRACE(has_spare_block ? "beside a spare block" : "alone");
+        FABRIC fabric;
+        fabric.boxed_mux("unlatched", mux_desc(TYPE::LEIM), {"clk", "d"}).hipi_path("clk", "out").path("d", "out");
+        // The ports of routing get no nodes unless they are inserted.
+        fabric.rtl.module("stub").routing().output("o", routing_element(TYPE::LL));
+        NETLIST_WRITER::MODULE& tile = fabric.rtl.module("tile")
+                                           .add("a", "box", {{"out", "n"}})
+                                           .add("s", "stub", {{"o", "k"}})
+                                           .add("h", "unlatched_box", {{"clk", "n"}, {"d", "k"}});
+        TEXTS placed = {"a", "s", "h"};
+        if (has_spare_block) {
+            tile.add("x", "logic", {{"o", "k"}});
+            placed.push_back("x");
+        }
+        fabric.chip.add("t0", "tile").add("t1", "tile");
+        fabric.place({{"t0", "t1"}, placed},
+                     has_spare_block ? std::set<std::string>{"t0/x", "t1/x"} : std::set<std::string>{});
 
-    const ROUTED routed(fabric);
-    EXPECT_THAT(routed.crf, ElementsAre());
-    EXPECT_EQ(routed.output,
-              "Invalid dst node found! port out, module unlatched at /t0/h/m\n"
-              "Invalid src node found! port o, module stub at /t0/s\n"
-              "Invalid dst node found! port out, module unlatched at /t1/h/m\n"
-              "Invalid src node found! port o, module stub at /t1/s\n");
+        const ROUTED routed(fabric);
+        EXPECT_THAT(routed.crf, ElementsAre());
+        EXPECT_EQ(routed.output,
+                  "Invalid dst node found! port out, module unlatched at /t0/h/m\n"
+                  "Invalid src node found! port o, module stub at /t0/s\n"
+                  "Invalid dst node found! port out, module unlatched at /t1/h/m\n"
+                  "Invalid src node found! port o, module stub at /t1/s\n");
+    }
+}
+
+// So many that the replay hands them over in several batches.
+TEST(CrfEdges, ComeInTheSameOrderWithTheCacheFromATileWithThousandsOfMuxes) {
+    constexpr int N_BOXES = 5001;
+    FABRIC fabric;
+    NETLIST_WRITER::MODULE& tile = fabric.rtl.module("tile");
+    for (int index = 0; index < N_BOXES; ++index) {
+        const std::string box = "b" + std::to_string(index);
+        tile.add(box, "box", {{"in0", "n" + std::to_string(index)}, {"out", "n" + std::to_string(index + 1)}});
+        // Many boxes share each cell of the grid.
+        for (const std::string occurrence : {"t0/", "t1/"}) {
+            fabric.rtl.place(occurrence + box, placement(index % 40, index / 40 % 10));
+        }
+    }
+    fabric.chip.add("t0", "tile").add("t1", "tile");
+
+    const TEXTS uncached = ROUTED(fabric, ROUTED::UNCACHED).crf;
+    EXPECT_EQ(uncached.size(), 2 * (N_BOXES - 1));
+    EXPECT_EQ(ROUTED(fabric).crf, uncached);
 }
 
 TEST_F(ReplayCache, FollowsAnOutputThatMergesWithAPortOutsideItsTileWhenTilesLieRightUnderTheChip) {
