@@ -169,6 +169,8 @@ private:
     // Both maps go by xyz index and leave out the empty cells. Nodes wait in the first until their drivers are known.
     absl::flat_hash_map<uint32_t, std::vector<ADDED_NODE>> m_added;
     absl::flat_hash_map<uint32_t, CELL> m_cells;
+    std::vector<ADDED_NODE>* m_last_added = nullptr;
+    uint32_t m_last_xyz_index = 0;
     bool m_aliases_applied = false;
     bool m_seal = false;
 
@@ -201,9 +203,23 @@ void NODEMAP64::check_decodes(GID64 gid) const {
 void NODEMAP64::add(GID64 gid, NODE node) {
     TRN_CHECK(!m_seal);
     TRN_CHECK(!m_aliases_applied);
-    check_decodes(gid);
+    TRN_CHECK_NOT_NULL(m_gid_converter);
+    const uint64_t value = gid.get_value();
+    const uint32_t xyz_index = GID64_BITS::get_xyz_index(value);
+    // A GID decodes if the builder has its cell and its type; only one that may not goes through the converter, which
+    // fails on it as a lookup would.
+    const bool decodes =
+        xyz_index < m_gid_builder->get_grid().get_n_cells() &&
+        GID64_BITS::get_type_index(value) < static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
+    if (!decodes) check_decodes(gid);
     TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
-    m_added[GID64_BITS::get_xyz_index(gid.get_value())].push_back({GID64_BITS::get_key(gid.get_value()), node});
+    // Nodes come cell by cell, so the cell of the last one is kept at hand. Its vector stays where it is until another
+    // cell joins the map, which happens only here, after a change of cell.
+    if (m_last_added == nullptr || xyz_index != m_last_xyz_index) {
+        m_last_added = &m_added[xyz_index];
+        m_last_xyz_index = xyz_index;
+    }
+    m_last_added->push_back({GID64_BITS::get_key(value), node});
 }
 
 void NODEMAP64::apply_aliases(const IALIASES& aliases) {
@@ -230,6 +246,7 @@ void NODEMAP64::fill_cells(const IALIASES* aliases) {
         for (const ADDED_NODE& added : nodes) finder.append(cell, added);
     }
     m_added.clear();
+    m_last_added = nullptr;
 }
 
 const NODE_TABLE<GID64>& NODEMAP64::get_node_to_gid() const {

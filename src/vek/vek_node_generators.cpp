@@ -11,7 +11,6 @@
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_zord.h"
-#include "util/util_gid_converter.h"
 #include "vek/vek_counts.h"
 #include "vek/vek_full_traverse.h"
 #include "vek/vek_spare_rows.h"
@@ -25,9 +24,7 @@ using VEK::NODE_ID;
 void vek_register_node(VEK_GENERATION& generation, H2V_INSTANCE_SPAN instances, H2V_IPORT* port,
                        const NODE_IMPL& node) {
     if (generation.translate == nullptr) return;
-    UTIL::BASE_GID_CONVERTER gid;
-    generation.translate->node_to_gid(gid, node);
-    generation.translate->add_node(generation.rtl_nodes.node_of(instances, port), gid);
+    generation.translate->add_routing_node(generation.rtl_nodes.node_of(instances, port), node);
 }
 
 UTIL::NODE valid_node_of(VEK_GENERATION& generation, H2V_INSTANCE_SPAN instances, H2V_IPORT* port) {

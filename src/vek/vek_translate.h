@@ -63,6 +63,7 @@ public:
     void node_to_gid(UTIL::IGID_CONVERTER& gid, const ROUTING_GRAPH::NODE& node) override;
     void node_to_gid_type(UTIL::IGID_CONVERTER& gid, const ROUTING_GRAPH::NODE& node) override;
     void add_node(UTIL::NODE node, const UTIL::IGID_CONVERTER& gid) override;
+    void add_routing_node(UTIL::NODE node, const ROUTING_GRAPH::NODE& routing_node) override;
     bool add_module_edges(UTIL::MODULE_INDEX module, const UTIL::IEDGECACHE::IFEDGES& edges) override;
 
     const UTIL::IHIERARCHY* get_hierarchy() const override { return m_hierarchy; }
@@ -95,6 +96,15 @@ private:
 
     void check_grid_is_set() const;
     void check_is_complete(const char* action) const;
+    /// The class, name and length that a node's GID has, with the name as the node gives it if `is_block_name`.
+    struct NODE_TYPE {
+        UTIL::GCLASS gclass;
+        UTIL::SYM name;
+        int length;
+        bool is_block_name;
+    };
+    NODE_TYPE type_of(const ROUTING_GRAPH::NODE& node) const;
+    uint64_t encode(const UTIL::IGID_CONVERTER& gid);
     UTIL::SYM to_internal_symbol(UTIL::SYM symbol);
     const UTIL::IGID_CONVERTER& decode(UTIL::GID64 gid) const;
     /// The port of the same module whose GID a port has; PORT_INDEX_INVALID for a mux input that leads nowhere.
@@ -132,6 +142,9 @@ private:
     absl::flat_hash_map<UTIL::SYM, uint32_t> m_mux_type_values;
     // Millions of nodes share a few block names, so each name is looked up once.
     absl::flat_hash_map<UTIL::SYM, UTIL::SYM> m_internal_symbols;
+    // By the class, the name as a node gives it and the length: the index of their GID type, known once a node of
+    // theirs has been added. The name decides the internal symbol, so the three decide the type.
+    absl::flat_hash_map<uint64_t, int> m_type_indexes;
 };
 
 }  // namespace VEK

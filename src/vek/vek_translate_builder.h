@@ -43,6 +43,8 @@ public:
     virtual void node_to_gid_type(UTIL::IGID_CONVERTER& gid, const ROUTING_GRAPH::NODE& node) = 0;
     /// Adding a node twice is an internal error.
     virtual void add_node(UTIL::NODE node, const UTIL::IGID_CONVERTER& gid) = 0;
+    /// Adds the node with the GID that `node_to_gid` gives the routing node.
+    virtual void add_routing_node(UTIL::NODE node, const ROUTING_GRAPH::NODE& routing_node) = 0;
     /// False if the module has its edges already.
     virtual bool add_module_edges(UTIL::MODULE_INDEX module, const UTIL::IEDGECACHE::IFEDGES& edges) = 0;
 

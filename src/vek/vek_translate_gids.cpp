@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "util/util_error.h"
+#include "util/util_gid_converter.h"
 #include "util/util_maps.h"
 #include "vek/vek_translate.h"
 
@@ -44,25 +45,26 @@ void TRANSLATE::node_to_gid(UTIL::IGID_CONVERTER& gid, const ROUTING_GRAPH::NODE
 }
 
 void TRANSLATE::node_to_gid_type(UTIL::IGID_CONVERTER& gid, const ROUTING_GRAPH::NODE& node) {
-    gid.set_length(UTIL::IGID_TYPE::LENGTH_INVALID);
+    const NODE_TYPE type = type_of(node);
+    gid.set_gclass(type.gclass);
+    gid.set_name(type.is_block_name ? to_internal_symbol(type.name) : type.name);
+    gid.set_length(type.length);
+}
+
+TRANSLATE::NODE_TYPE TRANSLATE::type_of(const ROUTING_GRAPH::NODE& node) const {
     switch (node.get_category()) {
         case ROUTING_GRAPH::NODE::ATOM_PORT:
-            gid.set_gclass(gclass_of_atom_port(node.get_port()));
-            gid.set_name(to_internal_symbol(node.get_block_name()));
-            break;
+            return {gclass_of_atom_port(node.get_port()), node.get_block_name(), UTIL::IGID_TYPE::LENGTH_INVALID, true};
         case ROUTING_GRAPH::NODE::BLOCK_PORT:
         case ROUTING_GRAPH::NODE::BLOCK_INTERNAL_RE:
-            gid.set_gclass(PB::GID_TYPE::RE);
-            gid.set_name(to_internal_symbol(node.get_block_name()));
-            break;
+            return {PB::GID_TYPE::RE, node.get_block_name(), UTIL::IGID_TYPE::LENGTH_INVALID, true};
         case ROUTING_GRAPH::NODE::CORE_RE: {
             const PB::MUX_DESCRIPTION_MUXTYPE type = node.get_type();
-            gid.set_gclass(PB::GID_TYPE::GLOBAL);
-            gid.set_name(m_mux_type_symbols.at(type));
-            if (type == PB::MUX_DESCRIPTION::H || type == PB::MUX_DESCRIPTION::V) gid.set_length(node.get_length());
-            break;
+            const bool has_length = type == PB::MUX_DESCRIPTION::H || type == PB::MUX_DESCRIPTION::V;
+            return {PB::GID_TYPE::GLOBAL, m_mux_type_symbols.at(type),
+                    has_length ? node.get_length() : UTIL::IGID_TYPE::LENGTH_INVALID, false};
         }
-        default: gid.set_gclass(PB::GID_TYPE::INVALID);
+        default: return {PB::GID_TYPE::INVALID, UTIL::SYM(), UTIL::IGID_TYPE::LENGTH_INVALID, false};
     }
 }
 
@@ -79,9 +81,41 @@ SYM TRANSLATE::to_internal_symbol(SYM symbol) {
 
 void TRANSLATE::add_node(UTIL::NODE node, const UTIL::IGID_CONVERTER& gid) {
     TRN_CHECK_NOT_NULL(m_nodemap);
+    m_nodemap->add(GID64(encode(gid)), node);
+}
+
+uint64_t TRANSLATE::encode(const UTIL::IGID_CONVERTER& gid) {
     uint64_t value = GID64::VALUE_INVALID;
     m_gid_builder->encode_gid64(&value, gid.get_x(), gid.get_y(), gid.get_z(), gid.get_i(), gid.get_gclass(),
                                 gid.get_name(), gid.get_length());
+    return value;
+}
+
+void TRANSLATE::add_routing_node(UTIL::NODE node, const ROUTING_GRAPH::NODE& routing_node) {
+    TRN_CHECK_NOT_NULL(m_nodemap);
+    const NODE_TYPE type = type_of(routing_node);
+    // No block name is GLOBAL, and no mux type is anything else, so the class keeps the two kinds of names apart.
+    const uint64_t type_key = uint64_t{type.name.get_value()} << 32 | static_cast<uint64_t>(type.gclass) << 8 |
+                              static_cast<uint8_t>(type.length);
+    const auto i = static_cast<uint32_t>(routing_node.get_re_index());
+    const int type_index = UTIL::find_or(m_type_indexes, type_key, UTIL::GID_TYPE_BUILDER::INDEX_INVALID);
+    uint64_t value = GID64::VALUE_INVALID;
+    if (type_index != UTIL::GID_TYPE_BUILDER::INDEX_INVALID && i <= UTIL::GID64_BITS::I_MASK) {
+        const LOCATION location = routing_node.get_location();
+        const uint32_t xyz_index = m_gid_builder->get_grid().get_xyz_index(static_cast<uint32_t>(location.x),
+                                                                           static_cast<uint32_t>(location.y),
+                                                                           static_cast<uint32_t>(location.index));
+        value =
+            UTIL::GID64_BITS::compose(xyz_index, UTIL::GID64_BITS::compose_key(static_cast<uint32_t>(type_index), i));
+    } else {
+        UTIL::BASE_GID_CONVERTER gid;
+        node_to_gid(gid, routing_node);
+        value = encode(gid);
+        // A block name without an internal symbol is looked up, and reported, for each of its nodes.
+        if (type.gclass != PB::GID_TYPE::INVALID && gid.get_name().is_known()) {
+            m_type_indexes.emplace(type_key, static_cast<int>(UTIL::GID64_BITS::get_type_index(value)));
+        }
+    }
     m_nodemap->add(GID64(value), node);
 }
 

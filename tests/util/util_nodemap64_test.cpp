@@ -155,6 +155,20 @@ TEST_F(NodeMap, StoresOneRecordForEachCellWithAscendingKeys) {
     expect_failed_writes_reported(*map);
 }
 
+TEST_F(NodeMap, KeepsTheNodesOfACellThatTheAddsComeBackTo) {
+    const NODEMAP map = build({{"H4:X0Y0Z0I0", 1},
+                               {"H4:X1Y0Z0I0", 2},
+                               {"H4:X0Y0Z0I1", 3},
+                               {"H4:X2Y0Z0I0", 4},
+                               {"H4:X0Y0Z0I2", 5},
+                               {"H4:X1Y0Z0I1", 6}});
+    EXPECT_EQ(written(*map), header() +
+                                 cell("key_nodes { key: 0 cached_node: 1 } key_nodes { key: 1 cached_node: 3 } "
+                                      "key_nodes { key: 2 cached_node: 5 }") +
+                                 cell("key_nodes { key: 0 cached_node: 2 } key_nodes { key: 1 cached_node: 6 }") +
+                                 cell("key_nodes { key: 0 cached_node: 4 }"));
+}
+
 TEST_F(NodeMap, ReadsKeysInAnyOrderButRefusesWhatLies) {
     const std::string two_cells = header() + cell("") + cell("");
     const std::string two = "key_nodes { key: 2 cached_node: 7 }";
@@ -184,6 +198,8 @@ TEST_F(NodeMap, MustBeUsedInOrder) {
     EXPECT_INTERNAL_ERROR(read_into(*map, header()), "m_nx == (uint32_t) -1");
     map->add(first, 2);
     EXPECT_THROW(map->add(UTIL::GID64(uint64_t{3} << 34), 3), std::out_of_range);
+    EXPECT_THROW(map->add(UTIL::GID64(n_types() << 17), 3), std::out_of_range);
+    EXPECT_INTERNAL_ERROR(map->add(UTIL::GID64(), 3), "value != GID64::VALUE_INVALID");
     EXPECT_INTERNAL_ERROR(map->get_gid(2), " m_seal");
     EXPECT_INTERNAL_ERROR(map->get_node(first), " m_seal");
     EXPECT_INTERNAL_ERROR(written(*map), " m_seal");

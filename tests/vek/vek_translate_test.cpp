@@ -41,8 +41,8 @@ struct ROUTING_NODE final : ROUTING_GRAPH::NODE {
     MUX_DESCRIPTION::MUXTYPE get_type() const override { return type; }
     PB::ZORD_NET::DIRECTION get_direction() const override { return PB::ZORD_NET::NO_DIR; }
     SYM get_block_name() const override { return block; }
-    int32_t get_re_index() const override { return 3; }
-    int32_t get_length() const override { return 4; }
+    int32_t get_re_index() const override { return re_index; }
+    int32_t get_length() const override { return length; }
     int32_t get_clipped_length() const override { return 1; }
     VEK::LOCATION get_location() const override { return location; }
     const NODE_PORT& get_port() const override { return port; }
@@ -51,6 +51,8 @@ struct ROUTING_NODE final : ROUTING_GRAPH::NODE {
     MUX_DESCRIPTION::MUXTYPE type = MUX_DESCRIPTION::UNKNOWN;
     SYM block;
     VEK::LOCATION location{1, 0, 1};
+    int32_t re_index = 3;
+    int32_t length = 4;
     NODE_PORT port;
 };
 
@@ -208,6 +210,51 @@ TEST_F(Translate, GivesEachKindOfNodeItsGid) {
     for (const auto& [routing_node, type] : cases) EXPECT_EQ(text_of(routing_node), type + ":X1Y0Z1I3");
     EXPECT_INTERNAL_ERROR(text_of({ROUTING_NODE::ATOM_PORT, block, MODULES::INOUT}),
                           "Bidir port not supported for Atom");
+}
+
+TEST_F(Translate, AddsARoutingNodeWithTheGidOfItsFields) {
+    // Each node differs from one before it in one thing that decides its type, its cell or its index, and each type
+    // comes back later, so that a type once found is reused for the nodes that have it and for no others.
+    const MODULES other_graph({{"R"}, {"absent"}});
+    const SYM block = m_design.symbol("R");
+    const SYM absent = other_graph.symbol("absent");
+    const auto with = [](ROUTING_NODE routing_node, VEK::LOCATION location, int32_t re_index, int32_t length = 4) {
+        routing_node.location = location;
+        routing_node.re_index = re_index;
+        routing_node.length = length;
+        return routing_node;
+    };
+    const std::vector<std::pair<ROUTING_NODE, std::string>> cases = {
+        {with(ROUTING_NODE(MUX_DESCRIPTION::H), {1, 0, 1}, 3), "H4:X1Y0Z1I3"},
+        {with(ROUTING_NODE(MUX_DESCRIPTION::H), {1, 0, 1}, 3, 2), "H2:X1Y0Z1I3"},
+        {with(ROUTING_NODE(MUX_DESCRIPTION::V), {1, 0, 1}, 3, 2), "V2:X1Y0Z1I3"},
+        {with(ROUTING_NODE(MUX_DESCRIPTION::LL), {1, 0, 1}, 3, 2), "LL:X1Y0Z1I3"},
+        {with(ROUTING_NODE(MUX_DESCRIPTION::LL), {0, 1, 0}, 7, 9), "LL:X0Y1Z0I7"},
+        {with(ROUTING_NODE(MUX_DESCRIPTION::H), {0, 1, 1}, 5), "H4:X0Y1Z1I5"},
+        {with({ROUTING_NODE::ATOM_PORT, block, MODULES::INPUT}, {1, 1, 0}, 0), "R_INPUT:X1Y1Z0I0"},
+        {with({ROUTING_NODE::ATOM_PORT, block, MODULES::OUTPUT}, {1, 1, 0}, 0), "R_OUTPUT:X1Y1Z0I0"},
+        {with({ROUTING_NODE::BLOCK_PORT, block}, {1, 1, 0}, 0), "R_RE:X1Y1Z0I0"},
+        {with({ROUTING_NODE::BLOCK_PORT, absent}, {1, 1, 0}, 1), "<UNKNOWN>_RE:X1Y1Z0I1"},
+        {with({ROUTING_NODE::BLOCK_INTERNAL_RE, absent}, {0, 0, 0}, 2), "<UNKNOWN>_RE:X0Y0Z0I2"},
+        {with({ROUTING_NODE::BLOCK_INTERNAL_RE, block}, {0, 0, 1}, 4), "R_RE:X0Y0Z1I4"},
+        {with({ROUTING_NODE::ATOM_PORT, block, MODULES::INPUT}, {0, 1, 0}, 8), "R_INPUT:X0Y1Z0I8"},
+        {with({ROUTING_NODE::ATOM_PORT, block, MODULES::OUTPUT}, {0, 0, 1}, 6), "R_OUTPUT:X0Y0Z1I6"},
+    };
+    const DATABASE database = with_floorplan();
+    const std::string messages = output_of([&] {
+        for (size_t k = 0; k < cases.size(); ++k) database->add_routing_node(k + 1, cases[k].first);
+    });
+    // A name without an internal symbol is reported for each of its nodes, as the fields of each are found.
+    EXPECT_EQ(messages, "Unable to convert absent to internal symbol\nUnable to convert absent to internal symbol\n");
+
+    EXPECT_INTERNAL_ERROR(database->add_routing_node(20, with(ROUTING_NODE(MUX_DESCRIPTION::H), {0, 0, 0}, 0x20000)),
+                          "false");
+    EXPECT_THROW(database->add_routing_node(20, with(ROUTING_NODE(MUX_DESCRIPTION::H), {2, 0, 0}, 0)),
+                 std::out_of_range);
+    database->seal_nodemap();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_EQ(printed(database->get_nodemap()->get_gid(k + 1)), cases[k].second) << "node " << k + 1;
+    }
 }
 
 TEST_F(Translate, MapsPortsToGidsAndBack) {
