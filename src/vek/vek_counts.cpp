@@ -42,6 +42,14 @@ uint32_t vek_count_occurrences(const H2V_IMODULE* module) {
     return vek_count_occurrences(module->get_graph())[module->get_index()];
 }
 
+std::vector<bool> vek_repeating_modules(const VEK_BUILD& build) {
+    std::vector<bool> repeats;
+    for (const uint32_t occurrences : vek_count_occurrences(build.rtl_graph)) {
+        repeats.push_back(occurrences > 1 && !build.no_cache);
+    }
+    return repeats;
+}
+
 uint32_t vek_count_hipi_mux_occurrences(const VEK_BUILD& build) {
     const std::vector<uint32_t> occurrences = vek_count_occurrences(build.rtl_graph);
     uint32_t count = 0;

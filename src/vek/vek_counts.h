@@ -12,6 +12,10 @@ std::vector<H2V_IMODULE*> vek_modules_top_down(const H2V_IGRAPH* graph);
 std::vector<uint32_t> vek_count_occurrences(const H2V_IGRAPH* graph);
 uint32_t vek_count_occurrences(const H2V_IMODULE* module);
 
+/// By module index, whether what is learnt in one occurrence of a module is worth keeping for the next: false for all
+/// if the build turns the caches off.
+std::vector<bool> vek_repeating_modules(const VEK_BUILD& build);
+
 /// How many muxes have HIPI nodes, spare rows included.
 uint32_t vek_count_hipi_mux_occurrences(const VEK_BUILD& build);
 

@@ -11,6 +11,7 @@
 #include "h2v/h2v_zord.h"
 #include "util/util_aliases.h"
 #include "util/util_hierarchy_path.h"
+#include "vek/vek_trace_memo.h"
 #include "vek/vek_translate_builder.h"
 #include "vek/vek_visitor_base.h"
 
@@ -82,7 +83,7 @@ public:
           m_reach(generation.build.rtl_graph, generation.rtl_zord),
           m_outputs(generation.build.rtl_graph),
           m_tracer(trn_create_rtl_tracer_simple(generation.build.rtl_annss)),
-          m_uses_cache(!generation.build.no_cache) {}
+          m_traced(generation.build) {}
 
     void leave_instance(H2V_IINSTANCE* instance) override {
         const std::vector<OUTPUT>& outputs = outputs_of(own(instance));
@@ -94,7 +95,7 @@ public:
                 record_alias(node, node);
                 continue;
             }
-            for (const UTIL::NODE load : find_loads(path, output.port, node)) record_alias(load, node);
+            for (const UTIL::NODE load : find_loads(path, output.port)) record_alias(load, node);
         }
     }
 
@@ -121,29 +122,14 @@ private:
         return known->second;
     }
 
-    /// The module of an occurrence, and the offset in it of a mux output.
-    using CACHE_KEY = std::pair<UTIL::MODULE_INDEX, UTIL::NODE>;
-
-    /// The occurrence of the first `depth` instances of the path, and its node.
-    std::pair<CACHE_KEY, UTIL::NODE> locate(H2V_INSTANCE_SPAN path, size_t depth, UTIL::NODE output) {
-        const UTIL::MODULE_INDEX module = own(path[depth - 1]->get_module())->get_index();
-        const UTIL::NODE base = m_nodes.locate(path.first(depth)).node;
-        return {{module, output - base}, base};
-    }
-
-    /// The routing elements that the output drives, as a trace finds them and in its order.
-    ///
-    /// A trace that never leaves an occurrence of some module follows only that module's fan lists and stops at ports
-    /// by their annotations, so it finds the same elements at the same offsets in every occurrence of the module. It
-    /// is cached under that module and the output's offset in it, which tell the output apart within the module.
-    const std::vector<UTIL::NODE>& find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE node) {
+    /// The routing elements that the output drives, as a trace finds them and in its order. A trace that stays inside
+    /// the module around the last few instances of the mux finds the same elements, counted from the node of that
+    /// occurrence, in every other occurrence of the module.
+    const std::vector<UTIL::NODE>& find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output) {
         m_loads.clear();
-        // The top module occurs once, and the trace leaves the mux.
-        for (size_t depth = path.size() - 1; m_uses_cache && depth > 0; --depth) {
-            const auto [key, base] = locate(path, depth, node);
-            const auto cached = m_cache.find(key);
-            if (cached == m_cache.end()) continue;
-            for (const UTIL::NODE offset : cached->second) m_loads.push_back(base + offset);
+        if (const auto found = m_traced.find(path, output)) {
+            const UTIL::NODE base = m_nodes.locate(path.first(path.size() - found->chain_length)).node;
+            for (const UTIL::NODE offset : *found->result) m_loads.push_back(base + offset);
             return m_loads;
         }
 
@@ -153,10 +139,11 @@ private:
             m_loads.push_back(m_nodes.node_of(hit.m_instances, hit.m_port));
         }
         const size_t depth = m_tracer->get_enclosing_depth();
-        if (m_uses_cache && depth > 0) {
-            const auto [key, base] = locate(path, depth, node);
-            std::vector<UTIL::NODE>& offsets = m_cache[key];
+        if (depth > 0) {
+            const UTIL::NODE base = m_nodes.locate(path.first(depth)).node;
+            std::vector<UTIL::NODE> offsets;
             for (const UTIL::NODE load : m_loads) offsets.push_back(load - base);
+            m_traced.add(path, output, depth, std::move(offsets));
         }
         return m_loads;
     }
@@ -189,10 +176,9 @@ private:
     ELEMENT_REACH m_reach;
     VEK_PORT_SELECTION m_outputs;
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
-    bool m_uses_cache;
     absl::flat_hash_map<const H2V_INSTANCE*, std::vector<OUTPUT>> m_outputs_of;
     std::vector<UTIL::NODE> m_loads;
-    absl::flat_hash_map<CACHE_KEY, std::vector<UTIL::NODE>> m_cache;
+    VEK_TRACE_MEMO<std::vector<UTIL::NODE>> m_traced;
 };
 
 }  // namespace
