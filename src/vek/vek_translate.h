@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -144,7 +145,8 @@ private:
     absl::flat_hash_map<UTIL::SYM, UTIL::SYM> m_internal_symbols;
     // By the class, the name as a node gives it and the length: the index of their GID type, known once a node of
     // theirs has been added. The name decides the internal symbol, so the three decide the type.
-    absl::flat_hash_map<uint64_t, int> m_type_indexes;
+    using TYPE_KEY = std::tuple<UTIL::GCLASS, UTIL::SYM, int>;
+    absl::flat_hash_map<TYPE_KEY, int> m_type_indexes;
 };
 
 }  // namespace VEK

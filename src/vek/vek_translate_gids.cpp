@@ -94,9 +94,9 @@ uint64_t TRANSLATE::encode(const UTIL::IGID_CONVERTER& gid) {
 void TRANSLATE::add_routing_node(UTIL::NODE node, const ROUTING_GRAPH::NODE& routing_node) {
     TRN_CHECK_NOT_NULL(m_nodemap);
     const NODE_TYPE type = type_of(routing_node);
-    // No block name is GLOBAL, and no mux type is anything else, so the class keeps the two kinds of names apart.
-    const uint64_t type_key = uint64_t{type.name.get_value()} << 32 | static_cast<uint64_t>(type.gclass) << 8 |
-                              static_cast<uint8_t>(type.length);
+    // No block name is GLOBAL, and no mux type is anything else, so the class keeps the two kinds of names apart. The
+    // whole length is kept, so that one that no GID can hold is refused below as often as it comes.
+    const TYPE_KEY type_key{type.gclass, type.name, type.length};
     const auto i = static_cast<uint32_t>(routing_node.get_re_index());
     const int type_index = UTIL::find_or(m_type_indexes, type_key, UTIL::GID_TYPE_BUILDER::INDEX_INVALID);
     uint64_t value = GID64::VALUE_INVALID;

@@ -251,6 +251,9 @@ TEST_F(Translate, AddsARoutingNodeWithTheGidOfItsFields) {
                           "false");
     EXPECT_THROW(database->add_routing_node(20, with(ROUTING_NODE(MUX_DESCRIPTION::H), {2, 0, 0}, 0)),
                  std::out_of_range);
+    // A length that no GID can hold is refused, however much of it looks like a length that one can.
+    EXPECT_THROW(database->add_routing_node(20, with(ROUTING_NODE(MUX_DESCRIPTION::H), {0, 0, 0}, 0, 4 + 256)),
+                 std::out_of_range);
     database->seal_nodemap();
     for (size_t k = 0; k < cases.size(); ++k) {
         EXPECT_EQ(printed(database->get_nodemap()->get_gid(k + 1)), cases[k].second) << "node " << k + 1;
