@@ -18,7 +18,8 @@ namespace {
 class ASCENDING_CONVERTER {
 public:
     ASCENDING_CONVERTER(UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid, const UTIL::IHIERARCHY& rtl)
-        : m_hybrid{hybrid, {}}, m_rtl{rtl, {}} {
+        : m_hybrid{hybrid, SHAPES(static_cast<size_t>(hybrid.get_modules()->get_n_modules()))},
+          m_rtl{rtl, SHAPES(static_cast<size_t>(rtl.get_modules()->get_n_modules()))} {
         const SHAPE& shape = shape_of(m_hybrid, module);
         m_frames.push_back({&shape, &shape_of(m_rtl, module), 0, shape.num_nodes, 0});
     }
@@ -55,8 +56,8 @@ private:
         UTIL::NODE num_nodes = 0;
     };
 
-    /// Those that were needed so far, which are few of the modules where each tile has one of its own.
-    using SHAPES = absl::flat_hash_map<UTIL::MODULE_INDEX, std::unique_ptr<SHAPE>>;
+    /// By module index, those that were needed so far, which are few of the modules where each tile has one of its own.
+    using SHAPES = std::vector<std::unique_ptr<SHAPE>>;
 
     struct HIERARCHY {
         const UTIL::IHIERARCHY& hierarchy;
@@ -74,7 +75,7 @@ private:
     };
 
     static const SHAPE& shape_of(HIERARCHY& in, UTIL::MODULE_INDEX module) {
-        std::unique_ptr<SHAPE>& shape = in.shapes[module];
+        std::unique_ptr<SHAPE>& shape = in.shapes.at(module);
         if (shape != nullptr) return *shape;
         shape = std::make_unique<SHAPE>();
         const int n_instances = in.hierarchy.get_modules()->get_module(static_cast<int>(module)).get_n_instances();
