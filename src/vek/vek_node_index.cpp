@@ -73,20 +73,13 @@ void VEK_NODE_LOCATOR::fail_inside_a_block(H2V_INSTANCE_SPAN instances) const {
              block->get_name().str(), path.str(), m_blocks->get_match(block)->get_name().str());
 }
 
-uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
-    TRN_CHECK(node < m_n_nodes);
-    // Most nodes come after all others of the group that was filled last, where its run has room.
-    if (m_open_group != nullptr && m_open_group == &m_groups[node / GROUP_NODES] &&
-        (m_open_group->present >> node % GROUP_NODES) == 0) {
-        m_groups[node / GROUP_NODES].present |= bit_of(node);
-        *m_end = value;
-        return *m_end++;
-    }
+uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
     if (contains(node)) return *place_of(node);
     if (m_groups.empty()) m_groups.resize(m_n_nodes / GROUP_NODES + 1);
 
-    GROUP& group = m_groups[node / GROUP_NODES];
-    if (&group != m_open_group) open(group);
+    const size_t index = node / GROUP_NODES;
+    if (index != m_open_group) open(index);
+    GROUP& group = m_groups[index];
     group.present |= bit_of(node);
     uint32_t* place = place_of(node);
     std::copy_backward(place, m_end, m_end + 1);
@@ -95,12 +88,13 @@ uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
 }
 
 // Moves the group's run to the end, and leaves its old place unused.
-void VEK_NODE_INDEX::open(GROUP& group) {
+void VEK_NODE_INDEX::open(size_t index) {
     if (m_chunks.empty() || m_end > m_chunks.back().data() + CHUNK_VALUES - GROUP_NODES)
         m_end = m_chunks.emplace_back().data();
+    GROUP& group = m_groups[index];
     const uint32_t* run = std::exchange(group.values, m_end);
     m_end = std::copy_n(run, UTIL::count_bits(group.present), m_end);
-    m_open_group = &group;
+    m_open_group = index;
 }
 
 void VEK_NODE_INDEX::compact() {
@@ -114,6 +108,6 @@ void VEK_NODE_INDEX::compact() {
     }
     m_chunks.clear();
     m_compacted = std::move(compacted);
-    m_open_group = nullptr;
+    m_open_group = NO_GROUP;
     m_end = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_module.h"
 #include "util/util_bits.h"
+#include "util/util_error.h"
 
 /// Turns chains of instances into the nodes of one hierarchy, which it borrows. It remembers the last chain, so a walk
 /// pays only for the steps that have changed.
@@ -93,7 +94,16 @@ public:
     uint32_t get(UTIL::NODE node) const { return contains(node) ? *place_of(node) : NONE; }
 
     /// Gives the node's value, which is `value` only if it had none.
-    uint32_t& add(UTIL::NODE node, uint32_t value);
+    uint32_t& add(UTIL::NODE node, uint32_t value) {
+        TRN_CHECK(node < m_n_nodes);
+        // Most nodes come after all others of the group that was filled last, where its run has room.
+        if (node / GROUP_NODES == m_open_group && (m_groups[m_open_group].present >> node % GROUP_NODES) == 0) {
+            m_groups[m_open_group].present |= bit_of(node);
+            *m_end = value;
+            return *m_end++;
+        }
+        return add_elsewhere(node, value);
+    }
 
     /// Lays the values out in node order, without the places that the passes left unused, so that a walk in that
     /// order reads them in one sweep. `add` still works after it.
@@ -115,7 +125,8 @@ private:
         return group.values + UTIL::count_bits(group.present & (bit_of(node) - 1));
     }
 
-    void open(GROUP& group);
+    uint32_t& add_elsewhere(UTIL::NODE node, uint32_t value);
+    void open(size_t group);
 
     UTIL::NODE m_n_nodes;
     // Empty until there is a value.
@@ -125,6 +136,7 @@ private:
     // All runs, in node order, once `compact` has put them there.
     std::vector<uint32_t> m_compacted;
     // Only the last run has room to grow. It belongs to this group, and ends there.
-    const GROUP* m_open_group = nullptr;
+    static constexpr size_t NO_GROUP = SIZE_MAX;
+    size_t m_open_group = NO_GROUP;
     uint32_t* m_end = nullptr;
 };
