@@ -336,26 +336,24 @@ public:
     explicit VEK_MUX_NODE_GENERATOR(VEK_GENERATION& generation)
         : m_generation(generation),
           m_zord(generation.rtl_zord),
-          m_outputs(generation.build.rtl_graph),
+          m_modules(generation.build.rtl_graph->get_num_modules()),
           m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)),
           m_loads(generation.build) {}
 
     void enter_instance(H2V_IINSTANCE* instance) override {
         const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
-        H2V_IMODULE* master = own(instance)->get_module();
-        const PB::ZORD_MODULE& record = m_zord.get(master);
-        TRN_CHECK_TEXT(is_prim_mux(record), "an_module.level() == PB::ZORD::MODULE::PRIM_MUX");
+        const MUX_MODULE& module = mux_module(own(instance)->get_module());
+        const PB::ZORD_MODULE& record = *module.record;
         if (record.mux_desc().is_first_stage()) return;
 
         const MUX mux{walk.get_hier_blks(), record, mux_desc_of(m_zord, instance, record), current_cell(walk)};
-        const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
-        for (H2V_PORT* output : m_outputs.of(master, is_output)) {
-            const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output);
+        for (const MUX_MODULE::OUTPUT& output : module.outputs) {
+            const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output.port);
             TRN_CHECK(mux_node != UTIL::IHIERARCHY::INVALID_NODE);
             const std::optional<NODE_ID> node_id = represent_output(mux, output, mux_node);
             if (!node_id) continue;
             TRN_CHECK_TEXT(*node_id != VEK::NO_NODE_ID, "node_id != 0xffffffff");
-            if (has_hipi_nodes(record)) add_hipi_node(mux, output, mux_node, *node_id);
+            if (module.has_hipi_nodes) add_hipi_node(mux, output.port, mux_node, *node_id);
         }
     }
 
@@ -372,6 +370,32 @@ private:
         UTIL::NODE element = 0;
     };
 
+    /// What the generator asks of a mux module, which is the same at each of its occurrences. The merge types stay as
+    /// the earlier passes left them while this one runs.
+    struct MUX_MODULE {
+        struct OUTPUT {
+            H2V_PORT* port;
+            PB::ZORD_APORT_MERGE_TYPE merge_type;
+        };
+
+        const PB::ZORD_MODULE* record;
+        bool has_hipi_nodes;
+        /// The primary outputs.
+        std::vector<OUTPUT> outputs;
+    };
+
+    const MUX_MODULE& mux_module(H2V_IMODULE* master) {
+        std::optional<MUX_MODULE>& known = m_modules[own(master)->get_index()];
+        if (known) return *known;
+        const PB::ZORD_MODULE& record = m_zord.get(master);
+        TRN_CHECK_TEXT(is_prim_mux(record), "an_module.level() == PB::ZORD::MODULE::PRIM_MUX");
+        known = MUX_MODULE{&record, has_hipi_nodes(record), {}};
+        for (H2V_PORT& port : own(master)->get_ports()) {
+            if (is_primary_output(m_zord, &port)) known->outputs.push_back({&port, m_zord.get(&port).merge_type()});
+        }
+        return *known;
+    }
+
     struct MUX {
         H2V_INSTANCE_SPAN path;
         const PB::ZORD_MODULE& record;
@@ -381,14 +405,14 @@ private:
 
     /// The id that stands for the output: that of a new node, or of the port that it merges into. None if that port is
     /// in a spare row, and so the output drives nothing.
-    std::optional<NODE_ID> represent_output(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
-        switch (m_zord.get(output).merge_type()) {
-            case PB::ZORD_APORT::POTENTIAL_MERGE: return merge_if_possible(mux, output, mux_node);
+    std::optional<NODE_ID> represent_output(const MUX& mux, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node) {
+        switch (output.merge_type) {
+            case PB::ZORD_APORT::POTENTIAL_MERGE: return merge_if_possible(mux, output.port, mux_node);
             case PB::ZORD_APORT::MERGE:
                 TRN_CHECK_TEXT(m_generation.mux_to_blc_node_map.contains(mux_node),
                                "blc_node_iter != m_mux_to_blc_node_map->end()");
                 return m_generation.primary_ids.get(m_generation.representative_of(mux_node));
-            default: return add_output_node(mux, output, mux_node);
+            default: return add_output_node(mux, output.port, mux_node);
         }
     }
 
@@ -470,7 +494,8 @@ private:
 
     VEK_GENERATION& m_generation;
     H2V_ZORD_VIEW& m_zord;
-    VEK_PORT_SELECTION m_outputs;
+    // By module index.
+    std::vector<std::optional<MUX_MODULE>> m_modules;
     std::unique_ptr<TRN_RTL_TRACER_FOR_CRF_NODE_GENERATOR> m_tracer;
     VEK_TRACE_MEMO<LOADS> m_loads;
     // What the last trace found.
