@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -38,8 +39,9 @@ public:
     };
 
     OCCURRENCE locate(H2V_INSTANCE_SPAN instances) {
+        const size_t known = std::min(instances.size(), m_depth);
         size_t depth = 0;
-        while (depth < instances.size() && depth < m_depth && m_levels[depth + 1].instance == instances[depth]) ++depth;
+        while (depth < known && m_chain[depth] == instances[depth]) ++depth;
         if (depth < instances.size()) descend(instances, depth);
         return m_levels[instances.size()].occurrence;
     }
@@ -54,11 +56,16 @@ private:
     static constexpr size_t NOT_IN_A_BLOCK = SIZE_MAX;
 
     struct LEVEL {
-        const H2V_IINSTANCE* instance = nullptr;
         UTIL::MODULE_INDEX module = UTIL::TOP_MODULE;
         OCCURRENCE occurrence;
         /// The depth of the first instance that lies among the RTL insides of a block.
         size_t block_entered_at = NOT_IN_A_BLOCK;
+    };
+
+    /// An instance of a module, with its nodes counted from the module's.
+    struct CHILD {
+        UTIL::MODULE_INDEX module;
+        OCCURRENCE occurrence;
     };
 
     void descend(H2V_INSTANCE_SPAN instances, size_t depth);
@@ -69,10 +76,12 @@ private:
     const H2V_IMODULE_MATCH* m_blocks = nullptr;
     // By module index, one for each module of the hierarchy: whether it is a block whose insides are its partner's.
     std::vector<uint8_t> m_is_block;
-    // For each module, an occurrence at node 0.
-    std::vector<OCCURRENCE> m_shapes;
+    // The instances of each module in a row, and where those of each module begin, by module index, and end.
+    std::vector<CHILD> m_children;
+    std::vector<size_t> m_first_child;
     // The top module, then the first `m_depth` instances of the last chain.
     std::vector<LEVEL> m_levels;
+    std::vector<const H2V_IINSTANCE*> m_chain;
     size_t m_depth = 0;
 };
 
