@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -77,7 +78,13 @@ public:
     };
 
     bool is_complete() const { return m_is_complete; }
-    void complete() { m_is_complete = true; }
+    void complete() {
+        m_is_complete = true;
+        m_by_offset.resize(m_nodes.size());
+        std::iota(m_by_offset.begin(), m_by_offset.end(), 0);
+        std::sort(m_by_offset.begin(), m_by_offset.end(),
+                  [&](uint32_t a, uint32_t b) { return m_nodes[a].offset < m_nodes[b].offset; });
+    }
 
     void add_instance(H2V_INSTANCE_SPAN chain, VEK::LOCATION cell, VEK::LOCATION location) {
         INSTANCE& instance = m_instances.emplace_back();
@@ -107,6 +114,8 @@ public:
     }
 
     const std::vector<NODE>& get_nodes() const { return m_nodes; }
+    /// The positions of the nodes in `get_nodes`, in the order of their offsets.
+    const std::vector<uint32_t>& get_order() const { return m_by_offset; }
     const std::vector<INSTANCE>& get_instances() const { return m_instances; }
 
     static VEK::LOCATION location_of(const INSTANCE& instance, VEK::LOCATION cell) {
@@ -124,6 +133,7 @@ private:
     }
 
     std::vector<NODE> m_nodes;
+    std::vector<uint32_t> m_by_offset;
     std::vector<INSTANCE> m_instances;
     bool m_is_complete = false;
 };
@@ -159,7 +169,10 @@ public:
     }
 
     void leave_instance(H2V_IINSTANCE* /*instance*/) override {
-        if (m_walk.is_on_rtl() && m_recording != nullptr) std::exchange(m_recording, nullptr)->complete();
+        if (!m_walk.is_on_rtl()) return;
+        if (m_recording != nullptr) std::exchange(m_recording, nullptr)->complete();
+        for (const auto& [port_node, id] : m_block_ports) m_generation.primary_ids.add(port_node, id);
+        m_block_ports.clear();
     }
 
 private:
@@ -183,8 +196,9 @@ private:
             NODE_IMPL node(m_generation.build.grid_bounds, path,
                            {&port, block, NS_SYMBOL::SYM(annotation.logical_name())}, annotation.re_name(), location);
             node.set_re_index(annotation.re_index());
-            m_generation.primary_ids.add(port_node, m_generation.builder.add_node(node));
+            const NODE_ID id = m_generation.builder.add_node(node);
             if (!m_walk.is_on_rtl()) {
+                m_generation.primary_ids.add(port_node, id);
                 if (m_recording != nullptr) {
                     m_recording->add_node({&port, &block, NS_SYMBOL::SYM(annotation.logical_name()),
                                            annotation.re_name(), annotation.re_index(),
@@ -193,6 +207,7 @@ private:
                 continue;
             }
 
+            m_block_ports.emplace_back(port_node, id);
             vek_register_node(m_generation, path, &port, node);
             if (!port.is_output()) let_driver_merge(&port);
         }
@@ -230,8 +245,12 @@ private:
             NODE_IMPL node(m_generation.build.grid_bounds, m_path, {cached.port, *cached.block, cached.logical_name},
                            cached.type, location);
             node.set_re_index(cached.re_index);
-            m_generation.primary_ids.add(m_block_node + cached.offset, m_generation.builder.add_node(node));
+            m_ids.push_back(m_generation.builder.add_node(node));
         }
+        for (const uint32_t position : insides.get_order()) {
+            m_generation.primary_ids.add(m_block_node + insides.get_nodes()[position].offset, m_ids[position]);
+        }
+        m_ids.clear();
     }
 
     void warn_of_invalid_offset(const H2V_IPORT* port) const {
@@ -277,6 +296,10 @@ private:
     VEK::LOCATION m_block_cell;
     size_t m_block_depth = 0;
     H2V_INSTANCES m_path;
+    // The index takes ascending nodes fastest. So the ids of a block's own ports, which follow its insides in the
+    // hierarchy, wait until the walk leaves it, and those of replayed insides are entered in the order of their nodes.
+    std::vector<std::pair<UTIL::NODE, NODE_ID>> m_block_ports;
+    std::vector<NODE_ID> m_ids;
 };
 
 class VEK_INSERT_NODE_GENERATOR final : public VEK_VISITOR_BASE {
