@@ -95,7 +95,10 @@ void VEK_NODE_LOCATOR::fail_inside_a_block(H2V_INSTANCE_SPAN instances) const {
 
 uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
     if (contains(node)) return *place_of(node);
-    if (m_groups.empty()) m_groups.resize(m_n_nodes / GROUP_NODES + 1);
+    if (m_groups.empty()) {
+        m_groups.resize(m_n_nodes / GROUP_NODES + 1);
+        m_n_groups = m_groups.size();
+    }
 
     const size_t index = node / GROUP_NODES;
     if (index != m_open_group) open(index);

@@ -97,7 +97,7 @@ public:
     VEK_NODE_INDEX& operator=(const VEK_NODE_INDEX&) = delete;
 
     bool contains(UTIL::NODE node) const {
-        return node / GROUP_NODES < m_groups.size() && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
+        return node / GROUP_NODES < m_n_groups && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
     }
 
     uint32_t get(UTIL::NODE node) const { return contains(node) ? *place_of(node) : NONE; }
@@ -138,8 +138,9 @@ private:
     void open(size_t group);
 
     UTIL::NODE m_n_nodes;
-    // Empty until there is a value.
+    // Empty until there is a value. Its size is kept apart, where a lookup reads it in one step.
     std::vector<GROUP> m_groups;
+    size_t m_n_groups = 0;
     // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
     std::deque<std::array<uint32_t, CHUNK_VALUES>> m_chunks;
     // All runs, in node order, once `compact` has put them there.
