@@ -238,8 +238,9 @@ private:
         for (const VEK_BLOCK_INSIDES::NODE& cached : insides.get_nodes()) {
             if (instance != &insides.get_instances()[cached.instance]) {
                 instance = &insides.get_instances()[cached.instance];
-                m_path.resize(block_depth);
-                m_path.insert(m_path.end(), instance->chain.begin(), instance->chain.end());
+                m_path.resize(block_depth + instance->chain.size());
+                std::copy(instance->chain.begin(), instance->chain.end(),
+                          m_path.begin() + static_cast<ptrdiff_t>(block_depth));
                 location = VEK_BLOCK_INSIDES::location_of(*instance, m_block_cell);
             }
             NODE_IMPL node(m_generation.build.grid_bounds, m_path, {cached.port, *cached.block, cached.logical_name},
