@@ -1,6 +1,7 @@
 #include "util/util_protobuf.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl.h>
@@ -31,7 +32,30 @@ bool is_readable_binary_record(size_t record_bytes) {
     return true;
 }
 
+// Nearly every record lies whole in what the stream has buffered, and is parsed there without a coded stream around
+// it, whose making and ending would cost more than a small record. Empty if the record does not lie there whole, and
+// then the stream is as it was.
+std::optional<bool> read_buffered_record(UTIL::RECORD_INPUT* input, bool is_binary,
+                                         absl::FunctionRef<bool(absl::string_view)> parse) {
+    const void* buffer = nullptr;
+    int buffered = 0;
+    if (!input->Next(&buffer, &buffered)) return std::nullopt;
+    io::CodedInputStream prefix(static_cast<const uint8_t*>(buffer), buffered);
+    int size = 0;
+    if (!prefix.ReadVarintSizeAsInt(&size) || size > buffered - prefix.CurrentPosition()) {
+        input->BackUp(buffered);
+        return std::nullopt;
+    }
+    const int start = prefix.CurrentPosition();
+    const bool is_read = (!is_binary || is_readable_binary_record(static_cast<size_t>(start) + size)) &&
+                         parse({static_cast<const char*>(buffer) + start, static_cast<size_t>(size)});
+    // A record that is refused leaves the stream just after its length, as the coded stream below does.
+    input->BackUp(buffered - start - (is_read ? size : 0));
+    return is_read;
+}
+
 bool read_record(UTIL::RECORD_INPUT* input, bool is_binary, absl::FunctionRef<bool(absl::string_view)> parse) {
+    if (const std::optional<bool> is_read = read_buffered_record(input, is_binary, parse)) return *is_read;
     io::CodedInputStream coded(input);
     int size = 0;
     if (!coded.ReadVarintSizeAsInt(&size)) return false;

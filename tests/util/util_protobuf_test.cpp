@@ -112,6 +112,34 @@ TEST(Records, ThatAreMalformedDoNotRead) {
     }
 }
 
+TEST(Records, ReadAlikeWhetherTheyLieInOneBufferOrArriveByteByByte) {
+    // Each text holds a record and the start of the next, so that where a record that reads leaves the stream shows.
+    const struct {
+        const char* what;
+        std::string bytes;
+        int format;
+    } cases[] = {
+        {"a record", "\x03\x0a\x01x\x05"s, PB_BIN},
+        {"an empty record", "\0\x05"s, PB_BIN},
+        {"a field that runs past the length", "\x02\x0a\x01x\x05", PB_BIN},
+        {"a record cut short", "\x05\x0a\x01x", PB_BIN},
+        {"a length cut short", "\x80", PB_BIN},
+        {"a record", "\x0bnames: \"x\"\n\x05"s, PB_TXT},
+        {"no such field", "\x04x: 1\x05", PB_TXT},
+    };
+    for (const auto& [what, bytes, format] : cases) {
+        const auto read_from = [&, &bytes = bytes, &format = format](int block_bytes) {
+            google::protobuf::io::ArrayInputStream input(bytes.data(), static_cast<int>(bytes.size()), block_bytes);
+            PB::SYMBOL_TABLE message;
+            const bool is_read = util_read_message(&input, &message, format);
+            return std::make_tuple(is_read, message.SerializeAsString(), is_read ? input.ByteCount() : 0);
+        };
+        const auto byte_by_byte = read_from(1);
+        EXPECT_EQ(read_from(static_cast<int>(bytes.size())), byte_by_byte) << what;
+        EXPECT_EQ(read_from(3), byte_by_byte) << what;
+    }
+}
+
 TEST(Records, AreHeldToTheLimitsByTheirLengthPrefixWithTheMessage) {
     // Each prefix takes five bytes, and the stream holds only the first three bytes of the message that it promises.
     const struct {
