@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::string_literals;
 using ::testing::ElementsAre;
+using PARSE = absl::FunctionRef<bool(absl::string_view)>;
 
 PB::SYMBOL_TABLE names(const std::vector<std::string>& texts) {
     PB::SYMBOL_TABLE message;
@@ -138,6 +139,44 @@ TEST(Records, ReadAlikeWhetherTheyLieInOneBufferOrArriveByteByByte) {
         EXPECT_EQ(read_from(static_cast<int>(bytes.size())), byte_by_byte) << what;
         EXPECT_EQ(read_from(3), byte_by_byte) << what;
     }
+}
+
+TEST(Records, ReadTogetherAsTheyWouldOneByOne) {
+    // Records "", "ab", "no", which the parse refuses and which leaves the stream after its length, and one cut short.
+    const std::string bytes =
+        "\0\x02"
+        "ab\x02no\x03x"s;
+    using OUTCOME = std::tuple<size_t, std::vector<std::string>, int64_t>;
+    const auto read_from = [&](int block_bytes, absl::FunctionRef<size_t(UTIL::RECORD_INPUT*, PARSE)> read) {
+        google::protobuf::io::ArrayInputStream input(bytes.data(), static_cast<int>(bytes.size()), block_bytes);
+        std::vector<std::string> parsed;
+        const size_t n_read = read(&input, [&](absl::string_view record) {
+            parsed.emplace_back(record);
+            return record != "no";
+        });
+        return OUTCOME(n_read, parsed, input.ByteCount());
+    };
+    for (size_t count = 0; count <= 4; ++count) {
+        const auto together = [&](UTIL::RECORD_INPUT* input, PARSE parse) {
+            return util_read_binary_records(input, count, parse);
+        };
+        const auto one_by_one = [&](UTIL::RECORD_INPUT* input, PARSE parse) {
+            size_t n_read = 0;
+            while (n_read < count && util_read_binary_record(input, parse)) ++n_read;
+            return n_read;
+        };
+        for (const int block_bytes : {1, 2, 3, static_cast<int>(bytes.size())}) {
+            OUTCOME expected = read_from(block_bytes, one_by_one);
+            OUTCOME outcome = read_from(block_bytes, together);
+            // Where a record that is refused or cut short leaves the stream is not promised.
+            if (std::get<0>(expected) < count) std::get<2>(expected) = std::get<2>(outcome) = 0;
+            EXPECT_EQ(outcome, expected) << count << ' ' << block_bytes;
+        }
+    }
+    EXPECT_EQ(
+        read_from(static_cast<int>(bytes.size()),
+                  [](UTIL::RECORD_INPUT* input, PARSE parse) { return util_read_binary_records(input, 4, parse); }),
+        OUTCOME(2, {"", "ab", "no"}, 5));
 }
 
 TEST(Records, AreHeldToTheLimitsByTheirLengthPrefixWithTheMessage) {
