@@ -16,15 +16,19 @@ public:
         for (const H2V_FLOW flow : {FAN_IN, FAN_OUT}) {
             set_instances({});
             for (H2V_PORT& port : module->get_ports()) {
-                reset();
-                if (leads_in(flow, &port)) trace_down(flow, &port);
+                if (leads_in(flow, &port)) {
+                    reset();
+                    trace_down(flow, &port);
+                }
                 store_hits(port.fan(flow));
             }
             for (H2V_INSTANCE& instance : module->get_instances()) {
                 set_instances({&instance});
                 for (H2V_PORT_REF& pin : instance.get_portrefs()) {
-                    reset();
-                    if (leads_out(flow, pin.get_port())) trace_up(flow, pin.get_port());
+                    if (leads_out(flow, pin.get_port())) {
+                        reset();
+                        trace_up(flow, pin.get_port());
+                    }
                     store_hits(pin.fan(flow));
                 }
             }
@@ -58,7 +62,8 @@ private:
     }
 
     void store_hits(H2V_FAN& fan) {
-        fan.assign(m_hits);
+        // Most ports and pins lead nowhere in one of the two flows, and their list is empty already.
+        if (!m_hits.empty() || !fan.ends().empty()) fan.assign(m_hits);
         m_hits.clear();
     }
 
