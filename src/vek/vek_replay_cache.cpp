@@ -65,6 +65,15 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
 
     // The edges are collected, a whole path at a time, and handed over in batches, so that the loop over the paths
     // seldom calls anything.
+    m_end_ids.resize(cache.ends.size());
+    m_is_end_missing.resize(cache.ends.size());
+    for (size_t place = 0; place < cache.ends.size(); ++place) {
+        const UTIL::NODE end = base + cache.ends[place];
+        m_end_ids[place] = ids.get(end);
+        m_is_end_missing[place] =
+            m_end_ids[place] == VEK::NO_NODE_ID && (!has_spare_blocks || !m_spare_blocks.contains(end));
+    }
+
     EDGE* end_edge = m_replayed.data();
     const uint32_t* next_source = cache.sources.data();
     for (const CACHED_PATH& path : cache.paths) {
@@ -78,7 +87,7 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         }
         if (sink != base + path.sink) continue;
         if (path.starting_output != NO_OFFSET &&
-            m_generation.representative_of(base + path.starting_output) != base + sources.front()) {
+            m_generation.representative_of(base + path.starting_output) != base + cache.ends[sources.front()]) {
             continue;
         }
 
@@ -88,11 +97,11 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         }
         EDGE* const path_edges = end_edge;
         bool is_complete = to != VEK::NO_NODE_ID;
-        for (const uint32_t source : sources) {
-            const VEK::NODE_ID from = ids.get(base + source);
+        for (const uint32_t place : sources) {
+            const VEK::NODE_ID from = m_end_ids[place];
             if (from != VEK::NO_NODE_ID) {
                 *end_edge++ = {from, to};
-            } else if (!has_spare_blocks || !m_spare_blocks.contains(base + source)) {
+            } else if (m_is_end_missing[place]) {
                 is_complete = false;
             }
         }
@@ -163,7 +172,11 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     if (!is_cached) return;
 
     CACHE& cache = traced.hipi ? key.module->hipi : key.module->plain;
-    cache.sources.insert(cache.sources.end(), m_kept_sources.begin(), m_kept_sources.end());
+    for (const uint32_t source : m_kept_sources) {
+        const auto [place, is_new] = cache.places_of_ends.try_emplace(source, cache.ends.size());
+        if (is_new) cache.ends.push_back(source);
+        cache.sources.push_back(place->second);
+    }
     cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, offset(traced.output),
                            offset(traced.sink), starts_at_output ? offset(traced.starting_output) : NO_OFFSET,
                            static_cast<uint32_t>(m_kept_sources.size())});

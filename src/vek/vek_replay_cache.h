@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/types/span.h>
 
@@ -104,10 +105,13 @@ private:
         uint32_t n_sources;
     };
 
-    /// The sources of each path follow those of the path before it.
+    /// The sources of each path follow those of the path before it. A source is the place of its offset among `ends`,
+    /// which hold each offset once, since many paths share a driver: a replay looks up each end once.
     struct CACHE {
         std::vector<CACHED_PATH> paths;
         std::vector<uint32_t> sources;
+        std::vector<uint32_t> ends;
+        absl::flat_hash_map<uint32_t, uint32_t> places_of_ends;
     };
 
     struct MODULE {
@@ -150,6 +154,10 @@ private:
     std::vector<uint32_t> m_kept_sources;
     // The edges of the replay at hand, a batch at a time. It grows only for a path with more sources than a batch.
     VEK_GENERATION::EDGES m_replayed;
+    // By place among the ends of the cache at hand: the host's id of the end in the occurrence that replays it, and
+    // whether a missing id keeps its paths from being replayed, as it does unless the end is in a spare row.
+    std::vector<VEK::NODE_ID> m_end_ids;
+    std::vector<uint8_t> m_is_end_missing;
     std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
     absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;
