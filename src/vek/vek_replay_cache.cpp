@@ -58,13 +58,6 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     const VEK_NODE_INDEX& ids = m_generation.primary_ids;
     STATE* const states = &m_states[key.first_slot];
 
-    // The paths of a mux follow each other, and share all that there is to know about its output.
-    UTIL::NODE output = UTIL::INVALID_NODE;
-    UTIL::NODE sink = UTIL::INVALID_NODE;
-    VEK::NODE_ID to = VEK::NO_NODE_ID;
-
-    // The edges are collected, a whole path at a time, and handed over in batches, so that the loop over the paths
-    // seldom calls anything.
     m_end_ids.resize(cache.ends.size());
     m_is_end_missing.resize(cache.ends.size());
     for (size_t place = 0; place < cache.ends.size(); ++place) {
@@ -74,39 +67,55 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
             m_end_ids[place] == VEK::NO_NODE_ID && (!has_spare_blocks || !m_spare_blocks.contains(end));
     }
 
+    // Runs of one mux output follow each other, and share all that there is to know about it.
+    UTIL::NODE output = UTIL::INVALID_NODE;
+    UTIL::NODE sink = UTIL::INVALID_NODE;
+    VEK::NODE_ID to = VEK::NO_NODE_ID;
+
+    // The edges are collected, a whole run at a time, and handed over in batches, so that the loop over the paths
+    // seldom calls anything.
     EDGE* end_edge = m_replayed.data();
+    const CACHED_PATH* next_path = cache.paths.data();
     const uint32_t* next_source = cache.sources.data();
-    for (const CACHED_PATH& path : cache.paths) {
-        const absl::Span<const uint32_t> sources(next_source, path.n_sources);
-        next_source += path.n_sources;
-        if (base + path.output != output) {
-            output = base + path.output;
+    for (const CACHED_RUN& run : cache.runs) {
+        const absl::Span<const CACHED_PATH> paths(next_path, run.n_paths);
+        const uint32_t* source = next_source;
+        next_path += run.n_paths;
+        next_source += run.n_sources;
+        if (base + run.output != output) {
+            output = base + run.output;
             const bool is_spare = has_spare_rows && m_spare_nodes.overlaps(output, output + 1);
             sink = is_spare ? UTIL::INVALID_NODE : m_generation.representative_of(output);
             to = hipi ? m_generation.secondary_ids.get(output) : ids.get(sink);
         }
-        if (sink != base + path.sink) continue;
-        if (path.starting_output != NO_OFFSET &&
-            m_generation.representative_of(base + path.starting_output) != base + cache.ends[sources.front()]) {
+        if (sink != base + run.sink) continue;
+        if (run.starting_output != NO_OFFSET &&
+            m_generation.representative_of(base + run.starting_output) != base + cache.ends[*source]) {
+            continue;
+        }
+        if (to == VEK::NO_NODE_ID) {
+            for (const CACHED_PATH& path : paths) states[path.slot] = STATE::INCOMPLETE;
             continue;
         }
 
+        if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(run.n_sources)) {
+            end_edge = hand_over(end_edge, run.n_sources);
+        }
         // A path is replayed whole or not at all. A driver in a spare row makes no edge, in a trace as here.
-        if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(path.n_sources)) {
-            end_edge = hand_over(end_edge, path.n_sources);
-        }
-        EDGE* const path_edges = end_edge;
-        bool is_complete = to != VEK::NO_NODE_ID;
-        for (const uint32_t place : sources) {
-            const VEK::NODE_ID from = m_end_ids[place];
-            if (from != VEK::NO_NODE_ID) {
-                *end_edge++ = {from, to};
-            } else if (m_is_end_missing[place]) {
-                is_complete = false;
+        for (const CACHED_PATH& path : paths) {
+            EDGE* const path_edges = end_edge;
+            bool is_complete = true;
+            for (const uint32_t* const end = source + path.n_sources; source != end; ++source) {
+                const VEK::NODE_ID from = m_end_ids[*source];
+                if (from != VEK::NO_NODE_ID) {
+                    *end_edge++ = {from, to};
+                } else if (m_is_end_missing[*source]) {
+                    is_complete = false;
+                }
             }
+            states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
+            if (!is_complete) end_edge = path_edges;
         }
-        states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
-        if (!is_complete) end_edge = path_edges;
     }
     hand_over(end_edge, 0);
 }
@@ -177,7 +186,11 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
         if (is_new) cache.ends.push_back(source);
         cache.sources.push_back(place->second);
     }
-    cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, offset(traced.output),
-                           offset(traced.sink), starts_at_output ? offset(traced.starting_output) : NO_OFFSET,
-                           static_cast<uint32_t>(m_kept_sources.size())});
+    const auto n_sources = static_cast<uint32_t>(m_kept_sources.size());
+    cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, n_sources});
+    const CACHED_RUN run{offset(traced.output), offset(traced.sink),
+                         starts_at_output ? offset(traced.starting_output) : NO_OFFSET, 0, 0};
+    if (cache.runs.empty() || !continues(cache.runs.back(), run)) cache.runs.push_back(run);
+    ++cache.runs.back().n_paths;
+    cache.runs.back().n_sources += n_sources;
 }

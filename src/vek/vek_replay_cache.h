@@ -98,16 +98,32 @@ private:
     using EDGE = VEK_GENERATION::EDGES::value_type;
 
     struct CACHED_PATH {
+        /// Counted from the key's first slot.
         SLOT slot;
-        uint32_t output;
-        uint32_t sink;
-        uint32_t starting_output;
         uint32_t n_sources;
     };
 
-    /// The sources of each path follow those of the path before it. A source is the place of its offset among `ends`,
-    /// which hold each offset once, since many paths share a driver: a replay looks up each end once.
+    /// Paths that follow each other in a cache and end at the same output and sink: the paths of one mux output, as one
+    /// occurrence traced them. A path that starts at another output of its mux has a run of its own.
+    struct CACHED_RUN {
+        uint32_t output;
+        uint32_t sink;
+        uint32_t starting_output;
+        uint32_t n_paths;
+        uint32_t n_sources;
+    };
+
+    /// Whether a path of `next` may join the run `last`.
+    static bool continues(const CACHED_RUN& last, const CACHED_RUN& next) {
+        return last.output == next.output && last.sink == next.sink && last.starting_output == NO_OFFSET &&
+               next.starting_output == NO_OFFSET;
+    }
+
+    /// The paths of each run follow those of the run before it, and the sources of each path those of the path before
+    /// it. A source is the place of its offset among `ends`, which hold each offset once, since many paths share a
+    /// driver: a replay looks up each end once.
     struct CACHE {
+        std::vector<CACHED_RUN> runs;
         std::vector<CACHED_PATH> paths;
         std::vector<uint32_t> sources;
         std::vector<uint32_t> ends;
@@ -152,7 +168,7 @@ private:
     std::vector<STATE> m_states;
     // Those of the path that `add` was last given, as offsets in its key.
     std::vector<uint32_t> m_kept_sources;
-    // The edges of the replay at hand, a batch at a time. It grows only for a path with more sources than a batch.
+    // The edges of the replay at hand, a batch at a time. It grows only for a run with more sources than a batch.
     VEK_GENERATION::EDGES m_replayed;
     // By place among the ends of the cache at hand: the host's id of the end in the occurrence that replays it, and
     // whether a missing id keeps its paths from being replayed, as it does unless the end is in a spare row.
