@@ -121,8 +121,10 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
 }
 
 VEK_REPLAY_CACHE::EDGE* VEK_REPLAY_CACHE::hand_over(const EDGE* end, size_t n_more) {
+    // Held here, the builder need not be looked up again after each call.
+    VEK::ROUTING_GRAPH::IBUILDER& builder = m_generation.builder;
     for (const EDGE* edge = m_replayed.data(); edge != end; ++edge) {
-        m_generation.builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
+        builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
     }
     if (m_replayed.size() < n_more) m_replayed.resize(n_more);
     return m_replayed.data();
