@@ -45,12 +45,6 @@ void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
     if (!module.hipi.paths.empty()) replay(module.hipi, true, level);
 }
 
-bool VEK_REPLAY_CACHE::needs_any_trace() const {
-    const auto first = m_states.begin() + static_cast<ptrdiff_t>(m_levels.back().first_slot);
-    return std::any_of(first, first + static_cast<ptrdiff_t>(m_levels.back().module->n_own_paths),
-                       [](STATE state) { return state != STATE::REPLAYED; });
-}
-
 void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     const UTIL::NODE base = key.occurrence.node;
     const bool has_spare_rows = m_spare_nodes.overlaps(base, key.occurrence.end);

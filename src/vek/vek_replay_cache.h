@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -74,7 +75,12 @@ public:
     /// Whether that path of the current instance, if it is a mux, has not been replayed.
     bool needs_trace(int path_index) const { return state_of(path_index) != STATE::REPLAYED; }
     /// Whether any path of the current instance needs a trace; false if it is no mux.
-    bool needs_any_trace() const;
+    bool needs_any_trace() const {
+        const LEVEL& level = m_levels.back();
+        const STATE* const first = m_states.data() + level.first_slot;
+        return std::any_of(first, first + level.module->n_own_paths,
+                           [](STATE state) { return state != STATE::REPLAYED; });
+    }
 
     /// The slot of the current instance's first path, counted from the outermost instance of the walk.
     SLOT get_first_slot() const { return m_levels.back().first_slot; }
