@@ -60,6 +60,8 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         m_is_end_missing[place] =
             m_end_ids[place] == VEK::NO_NODE_ID && (!has_spare_blocks || !m_spare_blocks.contains(end));
     }
+    const bool is_any_end_missing =
+        std::find(m_is_end_missing.begin(), m_is_end_missing.end(), 1) != m_is_end_missing.end();
 
     // Runs of one mux output follow each other, and share all that there is to know about it.
     UTIL::NODE output = UTIL::INVALID_NODE;
@@ -95,20 +97,28 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(run.n_sources)) {
             end_edge = hand_over(end_edge, run.n_sources);
         }
-        // A path is replayed whole or not at all. A driver in a spare row makes no edge, in a trace as here.
-        for (const CACHED_PATH& path : paths) {
-            EDGE* const path_edges = end_edge;
-            bool is_complete = true;
-            for (const uint32_t* const end = source + path.n_sources; source != end; ++source) {
-                const VEK::NODE_ID from = m_end_ids[*source];
-                if (from != VEK::NO_NODE_ID) {
-                    *end_edge++ = {from, to};
-                } else if (m_is_end_missing[*source]) {
-                    is_complete = false;
+        // A path is replayed whole or not at all; most replays find every end, and are spared the check of each path.
+        // A driver in a spare row makes no edge, in a trace as here.
+        const auto replay_paths = [&](auto may_miss) {
+            for (const CACHED_PATH& path : paths) {
+                const absl::Span<const uint32_t> sources(source, path.n_sources);
+                source += path.n_sources;
+                if (may_miss && std::any_of(sources.begin(), sources.end(),
+                                            [&](uint32_t place) { return m_is_end_missing[place]; })) {
+                    states[path.slot] = STATE::INCOMPLETE;
+                    continue;
                 }
+                for (const uint32_t place : sources) {
+                    const VEK::NODE_ID from = m_end_ids[place];
+                    if (from != VEK::NO_NODE_ID) *end_edge++ = {from, to};
+                }
+                states[path.slot] = STATE::REPLAYED;
             }
-            states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
-            if (!is_complete) end_edge = path_edges;
+        };
+        if (is_any_end_missing) {
+            replay_paths(std::true_type());
+        } else {
+            replay_paths(std::false_type());
         }
     }
     hand_over(end_edge, 0);
