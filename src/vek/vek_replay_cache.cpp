@@ -151,12 +151,16 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     const LEVEL& key = m_levels[depth];
     const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
 
+    // A path under a key that never repeats, such as the top module, is kept for a database alone.
+    const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
+    const bool is_cacheable = depth != 0 && key.module->repeats;
+    if (!is_cacheable && !is_for_database) return;
+
     // A path whose drivers are all spare here, or some of them where nothing numbers them, may find others elsewhere.
     const bool has_live_source = std::any_of(traced.sources.begin(), traced.sources.end(),
                                              [](const VEK_TRACED_SOURCE& source) { return !source.is_spare; });
     const bool is_conclusive = traced.n_unnumbered == 0 && (has_live_source || traced.sources.empty());
-    const bool is_cached = depth != 0 && key.module->repeats && is_conclusive;
-    const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
+    const bool is_cached = is_cacheable && is_conclusive;
     if (!is_cached && !is_for_database) return;
 
     // A driver in a spare row made no edge here, and is kept only for a later occurrence of the key that it may drive.
