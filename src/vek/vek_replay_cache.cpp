@@ -4,7 +4,6 @@
 
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
-#include "util/util_hierarchy.h"
 #include "vek/vek_counts.h"
 
 VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
@@ -27,11 +26,6 @@ VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
             module.n_slots += m_modules[instance->get_module()->get_index()].n_slots;
         }
     }
-    const UTIL::IHIERARCHY& hierarchy = generation.hybrid_nodes.get_hierarchy();
-    const auto n_hybrid_modules = static_cast<UTIL::MODULE_INDEX>(hierarchy.get_modules()->get_n_modules());
-    for (UTIL::MODULE_INDEX module = 0; module < n_hybrid_modules; ++module) {
-        m_shapes.push_back({0, hierarchy.get_port_node(module, 0, 0), UTIL::count_nodes(hierarchy, module)});
-    }
     m_levels.push_back({&m_modules[UTIL::TOP_MODULE], generation.hybrid_nodes.locate({}), 0, UTIL::TOP_MODULE});
 }
 
@@ -45,24 +39,15 @@ void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
         first_slot = m_levels.back().first_slot + m_levels.back().module->instance_slots[instance->get_index()];
     }
 
+    // The walk has just been where the parent is, so one step down finds the instance, where `locate` would compare
+    // the whole chain of instances with the last one that it was asked for.
     UTIL::MODULE_INDEX hybrid_module = UTIL::TOP_MODULE;
-    const VEK_NODE_LOCATOR::OCCURRENCE occurrence = locate_in(m_levels.back(), instance, &hybrid_module);
+    const VEK_NODE_LOCATOR::OCCURRENCE occurrence = m_generation.hybrid_nodes.step_down(
+        m_levels.back().occurrence, m_levels.back().hybrid_module, instance->get_index(), &hybrid_module);
     const LEVEL& level = m_levels.emplace_back(LEVEL{&module, occurrence, first_slot, hybrid_module});
     if (level.occurrence.node == UTIL::INVALID_NODE) return;
     if (!module.plain.paths.empty()) replay(module.plain, false, level);
     if (!module.hipi.paths.empty()) replay(module.hipi, true, level);
-}
-
-// The walk has just been where the parent is, so one step down the hierarchy finds the instance, where the node
-// locator would compare the whole chain of instances with the last one that it was asked for.
-VEK_NODE_LOCATOR::OCCURRENCE VEK_REPLAY_CACHE::locate_in(const LEVEL& parent, const H2V_INSTANCE* instance,
-                                                         UTIL::MODULE_INDEX* hybrid_module) const {
-    if (parent.occurrence.node == UTIL::INVALID_NODE) return {};
-    const UTIL::NODE node = m_generation.hybrid_nodes.get_hierarchy().get_instance_node(
-        hybrid_module, parent.hybrid_module, parent.occurrence.node, instance->get_index());
-    if (node == UTIL::INVALID_NODE) return {};
-    const VEK_NODE_LOCATOR::OCCURRENCE& shape = m_shapes[*hybrid_module];
-    return {node, node + shape.first_port, node + shape.end};
 }
 
 void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {

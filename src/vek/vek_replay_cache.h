@@ -160,9 +160,6 @@ private:
     };
 
     STATE state_of(int path_index) const { return m_states[m_levels.back().first_slot + path_index]; }
-    /// The occurrence of an instance of the module at `parent`, and its module in the hybrid hierarchy.
-    VEK_NODE_LOCATOR::OCCURRENCE locate_in(const LEVEL& parent, const H2V_INSTANCE* instance,
-                                           UTIL::MODULE_INDEX* hybrid_module) const;
     void replay(const CACHE& cache, bool hipi, const LEVEL& key);
     /// Hands the builder the edges collected up to `end`, and makes room for at least `n_more`.
     EDGE* hand_over(const EDGE* end, size_t n_more);
@@ -173,8 +170,6 @@ private:
     VEK_SPARE_NODES m_spare_nodes;
     VEK_SPARE_NODES m_spare_blocks;
     std::vector<MODULE> m_modules;
-    // For each module of the hybrid hierarchy, an occurrence at node 0.
-    std::vector<VEK_NODE_LOCATOR::OCCURRENCE> m_shapes;
     // The top module, then the instances of the walk.
     std::vector<LEVEL> m_levels;
     // By slot. The top module is never replayed, so they cover only the current one of its instances.
