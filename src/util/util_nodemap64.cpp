@@ -87,8 +87,12 @@ bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, 
     };
     if (!read_rows(input, PB_CELL::default_instance(), format, add_row, expect) || !is_sound) return false;
 
-    if (!std::is_sorted(cell.begin(), cell.end(), has_lower_key)) std::sort(cell.begin(), cell.end(), has_lower_key);
-    if (std::adjacent_find(cell.begin(), cell.end(), has_same_key) != cell.end()) return false;
+    // A file holds the keys ascending, each once, which one pass confirms.
+    const auto is_out_of_order = [](const CNODE& a, const CNODE& b) { return !has_lower_key(a, b); };
+    if (std::adjacent_find(cell.begin(), cell.end(), is_out_of_order) != cell.end()) {
+        std::sort(cell.begin(), cell.end(), has_lower_key);
+        if (std::adjacent_find(cell.begin(), cell.end(), has_same_key) != cell.end()) return false;
+    }
     if (further.empty()) return true;
 
     const auto has_key = [&](const CNODE& cnode) {

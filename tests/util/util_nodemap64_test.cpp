@@ -177,6 +177,7 @@ TEST_F(NodeMap, ReadsKeysInAnyOrderButRefusesWhatLies) {
 
     const std::string bad_cells[] = {
         two + one + two,                                        // a key twice
+        one + one,                                              // a key twice in order
         "key_nodes { key: 0x400000000 cached_node: 1 }" + one,  // a key too large for a GID
         one + "more_nodes { key: 2 cached_node: 3 }",           // a further node of a key that is not there
         "key_nodes { key: 0x" + absl::StrFormat("%x", n_types() << 17) + " cached_node: 1 }",  // a type past the list
