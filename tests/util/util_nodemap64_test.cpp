@@ -172,8 +172,8 @@ TEST_F(NodeMap, KeepsTheNodesOfACellThatTheAddsComeBackTo) {
 TEST_F(NodeMap, ReadsKeysInAnyOrderButRefusesWhatLies) {
     const std::string two_cells = header() + cell("") + cell("");
     const std::string two = "key_nodes { key: 2 cached_node: 7 }";
-    const std::string one = "key_nodes { key: 1 cached_node: 8 }";
-    EXPECT_EQ(nodes_of(read(two_cells + cell(two + one)), "H4:X2Y0Z0I1"), NODES(8, 8));
+    const std::string one = "key_nodes { key: 1 cached_node: 8 driver_node: 6 }";
+    EXPECT_EQ(nodes_of(read(two_cells + cell(two + one)), "H4:X2Y0Z0I1"), NODES(8, 6));
 
     const std::string bad_cells[] = {
         two + one + two,                                        // a key twice
