@@ -145,10 +145,6 @@ bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, 
     cell.clear();
     further.clear();
     bool is_sound = true;
-    const auto expect = [&](int list, size_t n_rows, bool is_exact) {
-        if (!is_exact) return;
-        list == PB_CELL::kKeyNodesFieldNumber ? cell.reserve(n_rows) : further.reserve(n_rows);
-    };
     const auto add_row = [&](const ROW& row) {
         const uint64_t key = row.m_values[PB_CNODE::kKeyFieldNumber];
         const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
@@ -161,7 +157,7 @@ bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, 
             (row.m_list == PB_CELL::kKeyNodesFieldNumber ? cell : further).add({key, cached, driver});
         }
     };
-    if (!read_rows(input, PB_CELL::default_instance(), format, add_row, expect) || !is_sound) return false;
+    if (!read_rows(input, PB_CELL::default_instance(), format, add_row) || !is_sound) return false;
 
     // A file holds the keys ascending, each once, which one pass confirms.
     if (!cell.has_distinct_ascending_keys()) {

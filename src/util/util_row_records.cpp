@@ -172,7 +172,7 @@ private:
 }  // namespace
 
 bool read_row_batches(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_BATCH_VISITOR visit,
-                      ROW_EXPECTER expect) {
+                      std::optional<ROW_EXPECTER> expect) {
     const int n_lists = type.GetDescriptor()->field_count();
     // Text, and whatever binary is not plain, is left to protobuf to judge and to put into the plain form.
     const auto visit_message = [&](absl::FunctionRef<bool(MESSAGE*)> parse) {
@@ -190,11 +190,11 @@ bool read_row_batches(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_
     PIECEWISE_ROWS rows(n_lists, visit, visit_binary);
     bool is_first = true;
     return util_read_binary_record_pieces(input, [&](absl::string_view piece, size_t n_after) {
-        if (is_first && n_after == 0) {
-            announce_rows(piece, n_lists, expect);
-        } else if (is_first) {
+        if (is_first && expect && n_after == 0) {
+            announce_rows(piece, n_lists, *expect);
+        } else if (is_first && expect) {
             for (int list = 1; list <= n_lists; ++list)
-                expect(list, (piece.size() + n_after) / ROW_HEADER_BYTES, false);
+                (*expect)(list, (piece.size() + n_after) / ROW_HEADER_BYTES, false);
         }
         is_first = false;
         return rows.add(piece, n_after);

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,15 @@ using ROW_BATCH_VISITOR = absl::FunctionRef<void(absl::Span<const ROW> rows)>;
 using ROW_EXPECTER = absl::FunctionRef<void(int list, size_t n_rows, bool is_exact)>;
 
 /// Visits the rows of the next record, those of each list in order. Accepts exactly what `util_read_message` does.
-/// A long record is read in pieces and never held whole. `expect` may be told nothing, for text.
+/// A long record is read in pieces and never held whole. `expect`, if there is one, may be told nothing, for text;
+/// without one, no time goes into counting rows.
 bool read_row_batches(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_BATCH_VISITOR visit,
-                      ROW_EXPECTER expect);
+                      std::optional<ROW_EXPECTER> expect);
 
 /// The same with `visit(row)` for each row, which the compiler can inline into the loop over a batch.
 template <class VISIT>
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, VISIT visit, ROW_EXPECTER expect) {
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, VISIT visit,
+               std::optional<ROW_EXPECTER> expect = std::nullopt) {
     const auto visit_batch = [&](absl::Span<const ROW> rows) {
         for (const ROW& row : rows) visit(row);
     };
