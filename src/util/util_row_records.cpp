@@ -33,12 +33,16 @@ constexpr int get_field(uint8_t tag, WIRE_TYPE wire_type, int last_field) {
     return field <= last_field && tag == make_tag(field, wire_type) ? field : 0;
 }
 
-/// `get_field` of each tag that may open a field of a row, looked up as one step.
-constexpr std::array<uint8_t, 256> ROW_FIELDS = [] {
+/// `get_field` of every tag, looked up as one step.
+constexpr std::array<uint8_t, 256> make_field_table(WIRE_TYPE wire_type, int last_field) {
     std::array<uint8_t, 256> fields{};
-    for (int tag = 0; tag < 256; ++tag) fields[tag] = get_field(static_cast<uint8_t>(tag), VARINT, ROW::MAX_FIELDS);
+    for (int tag = 0; tag < 256; ++tag) fields[tag] = get_field(static_cast<uint8_t>(tag), wire_type, last_field);
     return fields;
-}();
+}
+
+/// The list of each tag that may open a row, and the field of each that may open one of its fields.
+constexpr std::array<uint8_t, 256> ROW_LISTS = make_field_table(LENGTH_DELIMITED, UINT8_MAX >> WIRE_TYPE_BITS);
+constexpr std::array<uint8_t, 256> ROW_FIELDS = make_field_table(VARINT, ROW::MAX_FIELDS);
 
 /// Reads the varint at `next` and moves `next` past it. Without `IS_READABLE` it reads nothing from `end` on. With it,
 /// the `MAX_VARINT_BYTES` from `next` on must be readable, whether or not they belong to the row, so that no byte
@@ -86,19 +90,24 @@ void announce_rows(absl::string_view bytes, int n_lists, ROW_EXPECTER expect) {
 /// Rows are handed over in batches of up to this many.
 constexpr size_t BATCH_ROWS = 32;
 
+/// Rows that start this far from the end of the bytes at hand lie within them, and leave room to read any varint of
+/// theirs without checks.
+constexpr ptrdiff_t ROOMY_ROW_BYTES = MAX_ROW_BYTES + MAX_VARINT_BYTES;
+
 /// Reads the row at `start` into `row` if it has the plain form that protobuf writes, and returns its length; 0 if it
-/// has not. `end` is that of the bytes at hand.
+/// has not. `end` is that of the bytes at hand, which with `IS_ROOMY` lies `ROOMY_ROW_BYTES` or more after `start`.
+template <bool IS_ROOMY>
 size_t read_plain_row(const uint8_t* start, const uint8_t* end, int n_lists, ROW& row) {
-    if (end - start < static_cast<ptrdiff_t>(ROW_HEADER_BYTES)) return 0;
+    if (!IS_ROOMY && end - start < static_cast<ptrdiff_t>(ROW_HEADER_BYTES)) return 0;
     const size_t size = ROW_HEADER_BYTES + start[1];
-    row.m_list = get_field(start[0], LENGTH_DELIMITED, n_lists);
-    if (row.m_list == 0 || size > MAX_ROW_BYTES || size > static_cast<size_t>(end - start)) return 0;
+    row.m_list = ROW_LISTS[start[0]];
+    if (row.m_list == 0 || row.m_list > n_lists || size > MAX_ROW_BYTES) return 0;
+    if (!IS_ROOMY && size > static_cast<size_t>(end - start)) return 0;
     row.m_values = {};
-    // All but the last few rows at hand have enough bytes after them to read any varint without checks.
     const uint8_t* fields = start + ROW_HEADER_BYTES;
     const uint8_t* row_end = start + size;
-    const bool is_read = end - row_end >= MAX_VARINT_BYTES ? read_plain_fields<true>(fields, row_end, row)
-                                                           : read_plain_fields<false>(fields, row_end, row);
+    const bool is_read = IS_ROOMY || end - row_end >= MAX_VARINT_BYTES ? read_plain_fields<true>(fields, row_end, row)
+                                                                       : read_plain_fields<false>(fields, row_end, row);
     return is_read ? size : 0;
 }
 
@@ -106,9 +115,14 @@ size_t read_plain_row(const uint8_t* start, const uint8_t* end, int n_lists, ROW
 absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, ROW_BATCH_VISITOR visit) {
     const auto* next = reinterpret_cast<const uint8_t*>(bytes.data());
     const uint8_t* end = next + bytes.size();
+    const uint8_t* roomy_end = end - std::min(ROOMY_ROW_BYTES, end - next);
+    const auto read_row = [&](ROW& row) {
+        return next < roomy_end ? read_plain_row<true>(next, end, n_lists, row)
+                                : read_plain_row<false>(next, end, n_lists, row);
+    };
     std::array<ROW, BATCH_ROWS> batch;
     ROW* row = batch.data();
-    for (size_t size = 0; (size = read_plain_row(next, end, n_lists, *row)) != 0; next += size) {
+    for (size_t size = 0; (size = read_row(*row)) != 0; next += size) {
         if (++row == batch.data() + batch.size()) {
             visit(batch);
             row = batch.data();
