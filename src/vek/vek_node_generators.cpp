@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -77,7 +78,13 @@ public:
     };
 
     bool is_complete() const { return m_is_complete; }
-    void complete() { m_is_complete = true; }
+    void complete() {
+        m_is_complete = true;
+        m_by_offset.resize(m_nodes.size());
+        std::iota(m_by_offset.begin(), m_by_offset.end(), 0);
+        std::sort(m_by_offset.begin(), m_by_offset.end(),
+                  [&](uint32_t a, uint32_t b) { return m_nodes[a].offset < m_nodes[b].offset; });
+    }
 
     void add_instance(H2V_INSTANCE_SPAN chain, VEK::LOCATION cell, VEK::LOCATION location) {
         INSTANCE& instance = m_instances.emplace_back();
@@ -107,6 +114,8 @@ public:
     }
 
     const std::vector<NODE>& get_nodes() const { return m_nodes; }
+    /// The positions of the nodes in `get_nodes`, in the order of their offsets.
+    const std::vector<uint32_t>& get_order() const { return m_by_offset; }
     const std::vector<INSTANCE>& get_instances() const { return m_instances; }
 
     static VEK::LOCATION location_of(const INSTANCE& instance, VEK::LOCATION cell) {
@@ -124,6 +133,7 @@ private:
     }
 
     std::vector<NODE> m_nodes;
+    std::vector<uint32_t> m_by_offset;
     std::vector<INSTANCE> m_instances;
     bool m_is_complete = false;
 };
@@ -159,7 +169,10 @@ public:
     }
 
     void leave_instance(H2V_IINSTANCE* /*instance*/) override {
-        if (m_walk.is_on_rtl() && m_recording != nullptr) std::exchange(m_recording, nullptr)->complete();
+        if (!m_walk.is_on_rtl()) return;
+        if (m_recording != nullptr) std::exchange(m_recording, nullptr)->complete();
+        for (const auto& [port_node, id] : m_block_ports) m_generation.primary_ids.add(port_node, id);
+        m_block_ports.clear();
     }
 
 private:
@@ -183,8 +196,9 @@ private:
             NODE_IMPL node(m_generation.build.grid_bounds, path,
                            {&port, block, NS_SYMBOL::SYM(annotation.logical_name())}, annotation.re_name(), location);
             node.set_re_index(annotation.re_index());
-            m_generation.primary_ids.add(port_node, m_generation.builder.add_node(node));
+            const NODE_ID id = m_generation.builder.add_node(node);
             if (!m_walk.is_on_rtl()) {
+                m_generation.primary_ids.add(port_node, id);
                 if (m_recording != nullptr) {
                     m_recording->add_node({&port, &block, NS_SYMBOL::SYM(annotation.logical_name()),
                                            annotation.re_name(), annotation.re_index(),
@@ -193,6 +207,7 @@ private:
                 continue;
             }
 
+            m_block_ports.emplace_back(port_node, id);
             vek_register_node(m_generation, path, &port, node);
             if (!port.is_output()) let_driver_merge(&port);
         }
@@ -223,15 +238,20 @@ private:
         for (const VEK_BLOCK_INSIDES::NODE& cached : insides.get_nodes()) {
             if (instance != &insides.get_instances()[cached.instance]) {
                 instance = &insides.get_instances()[cached.instance];
-                m_path.resize(block_depth);
-                m_path.insert(m_path.end(), instance->chain.begin(), instance->chain.end());
+                m_path.resize(block_depth + instance->chain.size());
+                std::copy(instance->chain.begin(), instance->chain.end(),
+                          m_path.begin() + static_cast<ptrdiff_t>(block_depth));
                 location = VEK_BLOCK_INSIDES::location_of(*instance, m_block_cell);
             }
             NODE_IMPL node(m_generation.build.grid_bounds, m_path, {cached.port, *cached.block, cached.logical_name},
                            cached.type, location);
             node.set_re_index(cached.re_index);
-            m_generation.primary_ids.add(m_block_node + cached.offset, m_generation.builder.add_node(node));
+            m_ids.push_back(m_generation.builder.add_node(node));
         }
+        for (const uint32_t position : insides.get_order()) {
+            m_generation.primary_ids.add(m_block_node + insides.get_nodes()[position].offset, m_ids[position]);
+        }
+        m_ids.clear();
     }
 
     void warn_of_invalid_offset(const H2V_IPORT* port) const {
@@ -277,6 +297,10 @@ private:
     VEK::LOCATION m_block_cell;
     size_t m_block_depth = 0;
     H2V_INSTANCES m_path;
+    // The index takes ascending nodes fastest. So the ids of a block's own ports, which follow its insides in the
+    // hierarchy, wait until the walk leaves it, and those of replayed insides are entered in the order of their nodes.
+    std::vector<std::pair<UTIL::NODE, NODE_ID>> m_block_ports;
+    std::vector<NODE_ID> m_ids;
 };
 
 class VEK_INSERT_NODE_GENERATOR final : public VEK_VISITOR_BASE {
@@ -336,26 +360,24 @@ public:
     explicit VEK_MUX_NODE_GENERATOR(VEK_GENERATION& generation)
         : m_generation(generation),
           m_zord(generation.rtl_zord),
-          m_outputs(generation.build.rtl_graph),
+          m_modules(generation.build.rtl_graph->get_num_modules()),
           m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)),
           m_loads(generation.build) {}
 
     void enter_instance(H2V_IINSTANCE* instance) override {
         const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
-        H2V_IMODULE* master = own(instance)->get_module();
-        const PB::ZORD_MODULE& record = m_zord.get(master);
-        TRN_CHECK_TEXT(is_prim_mux(record), "an_module.level() == PB::ZORD::MODULE::PRIM_MUX");
+        const MUX_MODULE& module = mux_module(own(instance)->get_module());
+        const PB::ZORD_MODULE& record = *module.record;
         if (record.mux_desc().is_first_stage()) return;
 
         const MUX mux{walk.get_hier_blks(), record, mux_desc_of(m_zord, instance, record), current_cell(walk)};
-        const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
-        for (H2V_PORT* output : m_outputs.of(master, is_output)) {
-            const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output);
+        for (const MUX_MODULE::OUTPUT& output : module.outputs) {
+            const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output.port);
             TRN_CHECK(mux_node != UTIL::IHIERARCHY::INVALID_NODE);
             const std::optional<NODE_ID> node_id = represent_output(mux, output, mux_node);
             if (!node_id) continue;
             TRN_CHECK_TEXT(*node_id != VEK::NO_NODE_ID, "node_id != 0xffffffff");
-            if (has_hipi_nodes(record)) add_hipi_node(mux, output, mux_node, *node_id);
+            if (module.has_hipi_nodes) add_hipi_node(mux, output.port, mux_node, *node_id);
         }
     }
 
@@ -372,6 +394,32 @@ private:
         UTIL::NODE element = 0;
     };
 
+    /// What the generator asks of a mux module, which is the same at each of its occurrences. The merge types stay as
+    /// the earlier passes left them while this one runs.
+    struct MUX_MODULE {
+        struct OUTPUT {
+            H2V_PORT* port;
+            PB::ZORD_APORT_MERGE_TYPE merge_type;
+        };
+
+        const PB::ZORD_MODULE* record;
+        bool has_hipi_nodes;
+        /// The primary outputs.
+        std::vector<OUTPUT> outputs;
+    };
+
+    const MUX_MODULE& mux_module(H2V_IMODULE* master) {
+        std::optional<MUX_MODULE>& known = m_modules[own(master)->get_index()];
+        if (known) return *known;
+        const PB::ZORD_MODULE& record = m_zord.get(master);
+        TRN_CHECK_TEXT(is_prim_mux(record), "an_module.level() == PB::ZORD::MODULE::PRIM_MUX");
+        known = MUX_MODULE{&record, has_hipi_nodes(record), {}};
+        for (H2V_PORT& port : own(master)->get_ports()) {
+            if (is_primary_output(m_zord, &port)) known->outputs.push_back({&port, m_zord.get(&port).merge_type()});
+        }
+        return *known;
+    }
+
     struct MUX {
         H2V_INSTANCE_SPAN path;
         const PB::ZORD_MODULE& record;
@@ -381,14 +429,14 @@ private:
 
     /// The id that stands for the output: that of a new node, or of the port that it merges into. None if that port is
     /// in a spare row, and so the output drives nothing.
-    std::optional<NODE_ID> represent_output(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
-        switch (m_zord.get(output).merge_type()) {
-            case PB::ZORD_APORT::POTENTIAL_MERGE: return merge_if_possible(mux, output, mux_node);
+    std::optional<NODE_ID> represent_output(const MUX& mux, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node) {
+        switch (output.merge_type) {
+            case PB::ZORD_APORT::POTENTIAL_MERGE: return merge_if_possible(mux, output.port, mux_node);
             case PB::ZORD_APORT::MERGE:
                 TRN_CHECK_TEXT(m_generation.mux_to_blc_node_map.contains(mux_node),
                                "blc_node_iter != m_mux_to_blc_node_map->end()");
                 return m_generation.primary_ids.get(m_generation.representative_of(mux_node));
-            default: return add_output_node(mux, output, mux_node);
+            default: return add_output_node(mux, output.port, mux_node);
         }
     }
 
@@ -470,7 +518,8 @@ private:
 
     VEK_GENERATION& m_generation;
     H2V_ZORD_VIEW& m_zord;
-    VEK_PORT_SELECTION m_outputs;
+    // By module index.
+    std::vector<std::optional<MUX_MODULE>> m_modules;
     std::unique_ptr<TRN_RTL_TRACER_FOR_CRF_NODE_GENERATOR> m_tracer;
     VEK_TRACE_MEMO<LOADS> m_loads;
     // What the last trace found.

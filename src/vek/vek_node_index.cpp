@@ -15,42 +15,62 @@ VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy, const H2V_
     if (blocks == nullptr) return;
     m_is_block.clear();
     for (const H2V_IMODULE* module : modules(graph)) m_is_block.push_back(blocks->get_match(module) != nullptr);
-    if (m_is_block.size() < m_shapes.size()) m_is_block.resize(m_shapes.size());
+    if (m_is_block.size() < m_first_child.size() - 1) m_is_block.resize(m_first_child.size() - 1);
 }
 
 VEK_NODE_LOCATOR::VEK_NODE_LOCATOR(const UTIL::IHIERARCHY& hierarchy) : m_hierarchy(hierarchy) {
-    const auto n_modules = static_cast<UTIL::MODULE_INDEX>(hierarchy.get_modules()->get_n_modules());
+    const UTIL::IHIERARCHY::IMODULES& modules = *hierarchy.get_modules();
+    const auto n_modules = static_cast<UTIL::MODULE_INDEX>(modules.get_n_modules());
     for (UTIL::MODULE_INDEX module = 0; module < n_modules; ++module) {
-        m_shapes.push_back({0, hierarchy.get_port_node(module, 0, 0), UTIL::count_nodes(hierarchy, module)});
+        m_first_child.push_back(m_children.size());
+        const auto n_instances =
+            static_cast<UTIL::INSTANCE_INDEX>(modules.get_module(static_cast<int>(module)).get_n_instances());
+        for (UTIL::INSTANCE_INDEX instance = 0; instance < n_instances; ++instance) {
+            CHILD& child = m_children.emplace_back();
+            const UTIL::NODE node = hierarchy.get_instance_node(&child.module, module, 0, instance);
+            child.occurrence = {node, node + hierarchy.get_port_node(child.module, 0, 0),
+                                node + UTIL::count_nodes(hierarchy, child.module)};
+        }
     }
-    m_is_block.resize(m_shapes.size());
-    m_levels.push_back({nullptr, UTIL::TOP_MODULE, m_shapes[UTIL::TOP_MODULE]});
+    m_first_child.push_back(m_children.size());
+    m_is_block.resize(n_modules);
+    m_levels.push_back(
+        {UTIL::TOP_MODULE,
+         {0, hierarchy.get_port_node(UTIL::TOP_MODULE, 0, 0), UTIL::count_nodes(hierarchy, UTIL::TOP_MODULE)}});
 }
 
 void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
-    if (m_levels.size() <= instances.size()) m_levels.resize(instances.size() + 1);
-    // Should the hierarchy fail halfway, the levels of this chain count for none.
+    if (m_levels.size() <= instances.size()) {
+        m_levels.resize(instances.size() + 1);
+        m_chain.resize(instances.size());
+    }
+    // Should a step fail halfway, the levels of this chain count for none.
     m_depth = depth;
-    size_t block_entered_at = m_levels[depth].block_entered_at;
     for (size_t level = depth; level < instances.size(); ++level) {
         const LEVEL& parent = m_levels[level];
         LEVEL& child = m_levels[level + 1];
-        child.instance = instances[level];
-        child.occurrence = {};
+        m_chain[level] = instances[level];
+        child.block_entered_at = parent.block_entered_at;
         if (parent.occurrence.node == UTIL::INVALID_NODE) {
-            child.block_entered_at = block_entered_at;
+            child.occurrence = {};
             continue;
         }
-        if (block_entered_at == NOT_IN_A_BLOCK && m_is_block[parent.module] && is_inside_a_block(instances, level)) {
-            block_entered_at = level;
+        if (child.block_entered_at == NOT_IN_A_BLOCK && m_is_block[parent.module] &&
+            is_inside_a_block(instances, level)) {
+            child.block_entered_at = level;
         }
-        child.block_entered_at = block_entered_at;
 
-        const UTIL::NODE node = m_hierarchy.get_instance_node(&child.module, parent.module, parent.occurrence.node,
-                                                              own(instances[level])->get_index());
-        if (node == UTIL::INVALID_NODE) continue;
-        const OCCURRENCE& shape = m_shapes[child.module];
-        child.occurrence = {node, node + shape.first_port, node + shape.end};
+        const size_t first = m_first_child[parent.module];
+        const size_t index = own(instances[level])->get_index();
+        if (index >= m_first_child[parent.module + 1] - first) {
+            child.occurrence = {};
+            continue;
+        }
+        const CHILD& shape = m_children[first + index];
+        const UTIL::NODE node = parent.occurrence.node;
+        child.module = shape.module;
+        child.occurrence = {node + shape.occurrence.node, node + shape.occurrence.first_port,
+                            node + shape.occurrence.end};
     }
     m_depth = instances.size();
 }
@@ -73,20 +93,16 @@ void VEK_NODE_LOCATOR::fail_inside_a_block(H2V_INSTANCE_SPAN instances) const {
              block->get_name().str(), path.str(), m_blocks->get_match(block)->get_name().str());
 }
 
-uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
-    TRN_CHECK(node < m_n_nodes);
-    // Most nodes come after all others of the group that was filled last, where its run has room.
-    if (m_open_group != nullptr && m_open_group == &m_groups[node / GROUP_NODES] &&
-        (m_open_group->present >> node % GROUP_NODES) == 0) {
-        m_groups[node / GROUP_NODES].present |= bit_of(node);
-        *m_end = value;
-        return *m_end++;
-    }
+uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
     if (contains(node)) return *place_of(node);
-    if (m_groups.empty()) m_groups.resize(m_n_nodes / GROUP_NODES + 1);
+    if (m_groups.empty()) {
+        m_groups.resize(m_n_nodes / GROUP_NODES + 1);
+        m_n_groups = m_groups.size();
+    }
 
-    GROUP& group = m_groups[node / GROUP_NODES];
-    if (&group != m_open_group) open(group);
+    const size_t index = node / GROUP_NODES;
+    if (index != m_open_group) open(index);
+    GROUP& group = m_groups[index];
     group.present |= bit_of(node);
     uint32_t* place = place_of(node);
     std::copy_backward(place, m_end, m_end + 1);
@@ -95,12 +111,13 @@ uint32_t& VEK_NODE_INDEX::add(UTIL::NODE node, uint32_t value) {
 }
 
 // Moves the group's run to the end, and leaves its old place unused.
-void VEK_NODE_INDEX::open(GROUP& group) {
+void VEK_NODE_INDEX::open(size_t index) {
     if (m_chunks.empty() || m_end > m_chunks.back().data() + CHUNK_VALUES - GROUP_NODES)
         m_end = m_chunks.emplace_back().data();
+    GROUP& group = m_groups[index];
     const uint32_t* run = std::exchange(group.values, m_end);
     m_end = std::copy_n(run, UTIL::count_bits(group.present), m_end);
-    m_open_group = &group;
+    m_open_group = index;
 }
 
 void VEK_NODE_INDEX::compact() {
@@ -114,6 +131,6 @@ void VEK_NODE_INDEX::compact() {
     }
     m_chunks.clear();
     m_compacted = std::move(compacted);
-    m_open_group = nullptr;
+    m_open_group = NO_GROUP;
     m_end = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -10,6 +11,7 @@
 #include "h2v/h2v_instance_stack.h"
 #include "h2v/h2v_module.h"
 #include "util/util_bits.h"
+#include "util/util_error.h"
 
 /// Turns chains of instances into the nodes of one hierarchy, which it borrows. It remembers the last chain, so a walk
 /// pays only for the steps that have changed.
@@ -37,8 +39,9 @@ public:
     };
 
     OCCURRENCE locate(H2V_INSTANCE_SPAN instances) {
+        const size_t known = std::min(instances.size(), m_depth);
         size_t depth = 0;
-        while (depth < instances.size() && depth < m_depth && m_levels[depth + 1].instance == instances[depth]) ++depth;
+        while (depth < known && m_chain[depth] == instances[depth]) ++depth;
         if (depth < instances.size()) descend(instances, depth);
         return m_levels[instances.size()].occurrence;
     }
@@ -53,11 +56,16 @@ private:
     static constexpr size_t NOT_IN_A_BLOCK = SIZE_MAX;
 
     struct LEVEL {
-        const H2V_IINSTANCE* instance = nullptr;
         UTIL::MODULE_INDEX module = UTIL::TOP_MODULE;
         OCCURRENCE occurrence;
         /// The depth of the first instance that lies among the RTL insides of a block.
         size_t block_entered_at = NOT_IN_A_BLOCK;
+    };
+
+    /// An instance of a module, with its nodes counted from the module's.
+    struct CHILD {
+        UTIL::MODULE_INDEX module;
+        OCCURRENCE occurrence;
     };
 
     void descend(H2V_INSTANCE_SPAN instances, size_t depth);
@@ -68,10 +76,12 @@ private:
     const H2V_IMODULE_MATCH* m_blocks = nullptr;
     // By module index, one for each module of the hierarchy: whether it is a block whose insides are its partner's.
     std::vector<uint8_t> m_is_block;
-    // For each module, an occurrence at node 0.
-    std::vector<OCCURRENCE> m_shapes;
+    // The instances of each module in a row, and where those of each module begin, by module index, and end.
+    std::vector<CHILD> m_children;
+    std::vector<size_t> m_first_child;
     // The top module, then the first `m_depth` instances of the last chain.
     std::vector<LEVEL> m_levels;
+    std::vector<const H2V_IINSTANCE*> m_chain;
     size_t m_depth = 0;
 };
 
@@ -87,13 +97,22 @@ public:
     VEK_NODE_INDEX& operator=(const VEK_NODE_INDEX&) = delete;
 
     bool contains(UTIL::NODE node) const {
-        return node / GROUP_NODES < m_groups.size() && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
+        return node / GROUP_NODES < m_n_groups && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
     }
 
     uint32_t get(UTIL::NODE node) const { return contains(node) ? *place_of(node) : NONE; }
 
     /// Gives the node's value, which is `value` only if it had none.
-    uint32_t& add(UTIL::NODE node, uint32_t value);
+    uint32_t& add(UTIL::NODE node, uint32_t value) {
+        TRN_CHECK(node < m_n_nodes);
+        // Most nodes come after all others of the group that was filled last, where its run has room.
+        if (node / GROUP_NODES == m_open_group && (m_groups[m_open_group].present >> node % GROUP_NODES) == 0) {
+            m_groups[m_open_group].present |= bit_of(node);
+            *m_end = value;
+            return *m_end++;
+        }
+        return add_elsewhere(node, value);
+    }
 
     /// Lays the values out in node order, without the places that the passes left unused, so that a walk in that
     /// order reads them in one sweep. `add` still works after it.
@@ -115,16 +134,19 @@ private:
         return group.values + UTIL::count_bits(group.present & (bit_of(node) - 1));
     }
 
-    void open(GROUP& group);
+    uint32_t& add_elsewhere(UTIL::NODE node, uint32_t value);
+    void open(size_t group);
 
     UTIL::NODE m_n_nodes;
-    // Empty until there is a value.
+    // Empty until there is a value. Its size is kept apart, where a lookup reads it in one step.
     std::vector<GROUP> m_groups;
+    size_t m_n_groups = 0;
     // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
     std::deque<std::array<uint32_t, CHUNK_VALUES>> m_chunks;
     // All runs, in node order, once `compact` has put them there.
     std::vector<uint32_t> m_compacted;
     // Only the last run has room to grow. It belongs to this group, and ends there.
-    const GROUP* m_open_group = nullptr;
+    static constexpr size_t NO_GROUP = SIZE_MAX;
+    size_t m_open_group = NO_GROUP;
     uint32_t* m_end = nullptr;
 };

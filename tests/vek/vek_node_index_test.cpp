@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "h2v/h2v_hierarchy.h"
 #include "support/expectations.h"
 #include "support/modules.h"
+#include "support/netlist.h"
 
 namespace TESTING {
 namespace {
@@ -60,6 +62,27 @@ TEST_F(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
     expect_all_values();
     m_index.compact();
     expect_all_values();
+}
+
+// The chains go down, up and across, back to where they were, and from one occurrence of a module to another, as the
+// walks and traces do. Each port must get the node that the hierarchy gives its path.
+TEST(NodeLocator, FindsTheHierarchysNodeOfEveryPortWhereverTheLastChainLed) {
+    CIRCUIT circuit;
+    circuit.module("leaf").input("i").output("o");
+    circuit.module("pair").input("p").add("x", "leaf").add("y", "leaf");
+    circuit.module("quad").add("l", "pair").add("r", "pair").output("q");
+    circuit.top().add("a", "pair").add("b", "leaf").add("c", "quad").output("t");
+    const NETLIST netlist(circuit);
+    const std::unique_ptr<UTIL::IHIERARCHY::IMODULES> modules = h2v_create_hierarchy(netlist.graph());
+    const std::unique_ptr<UTIL::IHIERARCHY> hierarchy = util_create_hierarchy(modules.get());
+
+    VEK_NODE_LOCATOR locator(*hierarchy);
+    for (const char* path : {"/c/r/y:o", "/c/r/x:i", "/c/l/y:i", "/c:q", "/a/x:o", "/c/l/y:o", ":t", "/b:i", "/c/r:p",
+                             "/c/r/y:o", "/a:p", "/a/y:i", "/c/l/x:o"}) {
+        const std::unique_ptr<UTIL::IHIERARCHY::IPATH_SETTABLE> steps(hierarchy->create_path());
+        ASSERT_TRUE(steps->parse(path, UTIL::TOP_MODULE)) << path;
+        EXPECT_EQ(locator.node_of(netlist.instances(path), netlist.port(path)), hierarchy->get_node(*steps)) << path;
+    }
 }
 
 }  // namespace
