@@ -66,6 +66,20 @@ public:
         return true;
     }
 
+    bool add_alias_with_driver(NODE alias, NODE driver) override {
+        if (!add(driver, NEW_DRIVER, nullptr)) return false;
+        if (alias == driver) return true;
+        check_not_marker(alias);
+        uint64_t& alias_state = m_node_states.find_or_add(alias, NEW_ALIAS);
+        if (is_driver(alias_state)) return false;
+        if (alias_state != NEW_ALIAS) return share_net(alias_state, driver);
+        alias_state = driver;
+        // Adding the alias may have moved the driver's state.
+        uint64_t& driver_state = *m_node_states.find(driver);
+        if (driver_state == NEW_DRIVER) driver_state = SD_DRIVER;
+        return true;
+    }
+
     void print(std::ostream& out) const {
         std::vector<NODE> new_aliases;
         std::map<NODE, std::vector<NODE>> sd_driver_to_aliases;
@@ -110,10 +124,14 @@ private:
         return is_md_driver(state) ? MD_ALIAS : SD_ALIAS;
     }
 
-    bool add(NODE node, uint64_t new_type, uint64_t* type) {
+    static void check_not_marker(NODE node) {
         TRN_CHECK_TEXT(!is_marker(node),
                        "(n != NEW_DRIVER) && (n != NEW_ALIAS) && (n != MD_ALIAS) && (n != MD_DRIVER) && "
                        "(n != SD_DRIVER) && (n != SD_ALIAS)");
+    }
+
+    bool add(NODE node, uint64_t new_type, uint64_t* type) {
+        check_not_marker(node);
         const uint64_t state = m_node_states.find_or_add(node, new_type);
         if (is_driver(state) != is_driver(new_type)) return false;
         if (type != nullptr) *type = get_type(state);

@@ -43,6 +43,10 @@ public:
     /// nets become one, whose drivers are those of the alias's net and then the others. False unless both were added in
     /// these roles. A pair that is on one net already changes nothing.
     virtual bool add_alias_to_driver(NODE alias, NODE driver) = 0;
+
+    /// Adds the driver and, unless it is the same node, the alias, and puts the two on one net: what `add_driver`,
+    /// `add_alias` and `add_alias_to_driver` do in turn, in fewer lookups. False where one of those would be.
+    virtual bool add_alias_with_driver(NODE alias, NODE driver) = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const IALIASES& aliases);

@@ -215,17 +215,9 @@ private:
     }
 
     void record_alias(UTIL::NODE old_node, UTIL::NODE new_node) {
-        const auto print_nodes = [&] { std::cout << "old_node = " << old_node << " new_node = " << new_node << '\n'; };
-        if (!m_aliases.add_driver(new_node, nullptr)) {
-            print_nodes();
-            fail("add_driver", {new_node});
-        }
-        if (old_node == new_node) return;
-        if (!m_aliases.add_alias(old_node, nullptr)) {
-            print_nodes();
-            fail("add_alias", {old_node});
-        }
-        if (!m_aliases.add_alias_to_driver(old_node, new_node)) fail("add_alias_to_driver", {old_node, new_node});
+        if (m_aliases.add_alias_with_driver(old_node, new_node)) return;
+        std::cout << "old_node = " << old_node << " new_node = " << new_node << '\n';
+        fail("add_alias_with_driver", {old_node, new_node});
     }
 
     [[noreturn]] void fail(const char* operation, std::initializer_list<UTIL::NODE> nodes) const {

@@ -9,10 +9,12 @@ using ::testing::ElementsAre;
 using UTIL::IALIASES;
 using UTIL::NODE;
 
-// Drivers have one digit here, and aliases two.
-class Aliases : public ::testing::Test {
+// Drivers have one digit here, and aliases two. Each test attaches aliases by three calls and again by the one that
+// does all three.
+class Aliases : public ::testing::TestWithParam<bool> {
 protected:
     bool attach(NODE alias, NODE driver) {
+        if (GetParam()) return m_aliases->add_alias_with_driver(alias, driver);
         return m_aliases->add_driver(driver, nullptr) && m_aliases->add_alias(alias, nullptr) &&
                m_aliases->add_alias_to_driver(alias, driver);
     }
@@ -26,7 +28,7 @@ protected:
     const std::unique_ptr<UTIL::IALIASES_BUILDER> m_aliases = util_create_aliases_builder();
 };
 
-TEST_F(Aliases, ANetWithOneDriver) {
+TEST_P(Aliases, ANetWithOneDriver) {
     EXPECT_EQ(m_aliases->get_driver(1), UTIL::INVALID_NODE);
     EXPECT_THROW(m_aliases->get_drivers(1), std::out_of_range);
     EXPECT_EQ(add(1), IALIASES::NEW_DRIVER);
@@ -42,7 +44,7 @@ TEST_F(Aliases, ANetWithOneDriver) {
     EXPECT_INTERNAL_ERROR(m_aliases->get_drivers(10), "(node_type == MD_DRIVER) || (node_type == MD_ALIAS)");
 }
 
-TEST_F(Aliases, DriversJoinANetWithAllTheirAliases) {
+TEST_P(Aliases, DriversJoinANetWithAllTheirAliases) {
     const std::pair<NODE, NODE> pairs[] = {{10, 3}, {11, 3}, {10, 1}, {12, 2}, {13, 2},
                                            {12, 3}, {14, 1}, {13, 4}, {15, 5}};
     for (const auto& [alias, driver] : pairs) EXPECT_TRUE(attach(alias, driver));
@@ -62,14 +64,14 @@ TEST_F(Aliases, DriversJoinANetWithAllTheirAliases) {
               "   sd_driver_to_aliases: \n   5->15\n}");
 }
 
-TEST_F(Aliases, TakeAnAliasAgainForANetThatHasItAlready) {
+TEST_P(Aliases, TakeAnAliasAgainForANetThatHasItAlready) {
     EXPECT_TRUE(attach(10, 1) && attach(10, 1) && attach(11, 3) && attach(10, 2) && attach(10, 2) && attach(10, 1));
     EXPECT_EQ(add(3), IALIASES::SD_DRIVER);
     EXPECT_EQ(m_aliases->get_driver(11), 3U);
     EXPECT_THAT(m_aliases->get_drivers(10), ElementsAre(1, 2));
 }
 
-TEST_F(Aliases, MergeTwoMultiplyDrivenNetsThatShareAnAlias) {
+TEST_P(Aliases, MergeTwoMultiplyDrivenNetsThatShareAnAlias) {
     EXPECT_TRUE(attach(10, 1) && attach(10, 2) && attach(12, 4) && attach(12, 5) && attach(13, 6));
     EXPECT_TRUE(attach(10, 4));
     EXPECT_TRUE(attach(13, 5));
@@ -83,7 +85,7 @@ TEST_F(Aliases, MergeTwoMultiplyDrivenNetsThatShareAnAlias) {
               "   sd_driver_to_aliases: \n}");
 }
 
-TEST_F(Aliases, RefusesNodesInTheWrongRole) {
+TEST_P(Aliases, RefusesNodesInTheWrongRole) {
     EXPECT_TRUE(attach(10, 1) && attach(10, 2) && attach(11, 3));
     uint64_t type = 0;
     EXPECT_FALSE(m_aliases->add_driver(11, &type));
@@ -93,6 +95,23 @@ TEST_F(Aliases, RefusesNodesInTheWrongRole) {
     for (const auto& [alias, driver] : pairs) EXPECT_FALSE(m_aliases->add_alias_to_driver(alias, driver)) << alias;
     EXPECT_INTERNAL_ERROR(m_aliases->add_driver(IALIASES::MD_DRIVER, nullptr), "(n != NEW_DRIVER) && (n != NEW_ALIAS)");
 }
+
+TEST_P(Aliases, AttachesAnAliasWithItsDriverInOneCall) {
+    EXPECT_TRUE(attach(10, 1) && attach(11, 3));
+    EXPECT_TRUE(m_aliases->add_alias_with_driver(5, 5));
+    EXPECT_EQ(add(5), IALIASES::NEW_DRIVER);
+    EXPECT_TRUE(m_aliases->add_alias_with_driver(12, 2));
+    EXPECT_EQ(add(2), IALIASES::SD_DRIVER);
+    EXPECT_EQ(m_aliases->get_driver(12), 2U);
+
+    EXPECT_FALSE(m_aliases->add_alias_with_driver(3, 1));
+    EXPECT_FALSE(m_aliases->add_alias_with_driver(11, 10));
+    EXPECT_EQ(m_aliases->get_driver(11), 3U);
+    EXPECT_INTERNAL_ERROR(m_aliases->add_alias_with_driver(IALIASES::SD_ALIAS, 1),
+                          "(n != NEW_DRIVER) && (n != NEW_ALIAS)");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneCallOrThree, Aliases, ::testing::Bool());
 
 }  // namespace
 }  // namespace TESTING
