@@ -219,21 +219,26 @@ void ROW_WRITER::reserve(size_t n_rows) {
     m_bytes.reserve(std::min(n_rows * MAX_ROW_BYTES, MAX_RECORD_BYTES));
 }
 
-void ROW_WRITER::add(int list, std::initializer_list<uint64_t> values) {
-    TRN_CHECK(values.size() <= ROW::MAX_FIELDS);
+template <size_t N_FIELDS>
+void ROW_WRITER::add(int list, const uint64_t (&values)[N_FIELDS]) {
+    static_assert(N_FIELDS <= ROW::MAX_FIELDS);
     if (m_pending.size() - m_n_pending < MAX_ROW_BYTES) flush_pending();
     uint8_t* row = m_pending.data() + m_n_pending;
     uint8_t* end = row + ROW_HEADER_BYTES;
-    int field = 0;
-    for (const uint64_t value : values) {
-        *end++ = make_tag(++field, VARINT);
-        end = google::protobuf::io::CodedOutputStream::WriteVarint64ToArray(value, end);
+    for (size_t field = 0; field < N_FIELDS; ++field) {
+        *end++ = make_tag(static_cast<int>(field) + 1, VARINT);
+        end = google::protobuf::io::CodedOutputStream::WriteVarint64ToArray(values[field], end);
     }
     const size_t size = end - row;
     row[0] = make_tag(list, LENGTH_DELIMITED);
     row[1] = static_cast<uint8_t>(size - ROW_HEADER_BYTES);
     m_n_pending += size;
 }
+
+template void ROW_WRITER::add(int list, const uint64_t (&values)[1]);
+template void ROW_WRITER::add(int list, const uint64_t (&values)[2]);
+template void ROW_WRITER::add(int list, const uint64_t (&values)[3]);
+template void ROW_WRITER::add(int list, const uint64_t (&values)[4]);
 
 void ROW_WRITER::flush_pending() {
     m_bytes.append(reinterpret_cast<const char*>(m_pending.data()), m_n_pending);

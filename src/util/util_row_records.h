@@ -3,7 +3,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,8 +58,10 @@ public:
         : m_output(output), m_type(type), m_format(format) {}
 
     void reserve(size_t n_rows);
-    /// Adds a row whose first fields have these values, and whose others are absent.
-    void add(int list, std::initializer_list<uint64_t> values);
+    /// Adds a row whose first fields have these values, and whose others are absent. There is one for each number of
+    /// fields, so that the loop over them unrolls.
+    template <size_t N_FIELDS>
+    void add(int list, const uint64_t (&values)[N_FIELDS]);
     /// Writes the rows that were added since the last call as one record.
     bool end_record();
 
