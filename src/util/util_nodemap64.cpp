@@ -227,6 +227,8 @@ public:
 private:
     void check_no_dimensions() const { TRN_CHECK_TEXT(m_grid.m_nx == UNSET, "m_nx == (uint32_t) -1"); }
     void check_decodes(GID64 gid) const;
+    /// Makes the GID's cell that of the nodes that follow, which must be one of the builder's grid.
+    void enter_cell(GID64 gid);
     void fill_cells(const IALIASES* aliases);
     bool write_cells(RECORD_OUTPUT* output, int format) const;
     const NODE_TABLE<GID64>& get_node_to_gid() const;
@@ -245,6 +247,8 @@ private:
     absl::flat_hash_map<uint32_t, CELL> m_cells;
     std::vector<ADDED_NODE>* m_last_added = nullptr;
     uint32_t m_last_xyz_index = 0;
+    // The number of GID types that the builder had when the last cell was entered.
+    uint32_t m_n_decoding_types = 0;
     bool m_aliases_applied = false;
     bool m_seal = false;
 
@@ -279,21 +283,22 @@ void NODEMAP64::add(GID64 gid, NODE node) {
     TRN_CHECK(!m_aliases_applied);
     TRN_CHECK_NOT_NULL(m_gid_converter);
     const uint64_t value = gid.get_value();
-    const uint32_t xyz_index = GID64_BITS::get_xyz_index(value);
-    // A GID decodes if the builder has its cell and its type; only one that may not goes through the converter, which
-    // fails on it as a lookup would.
-    const bool decodes =
-        xyz_index < m_gid_builder->get_grid().get_n_cells() &&
-        GID64_BITS::get_type_index(value) < static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
-    if (!decodes) check_decodes(gid);
-    TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
-    // Nodes come cell by cell, so the cell of the last one is kept at hand. Its vector stays where it is until another
-    // cell joins the map, which happens only here, after a change of cell.
-    if (m_last_added == nullptr || xyz_index != m_last_xyz_index) {
-        m_last_added = &m_added[xyz_index];
-        m_last_xyz_index = xyz_index;
-    }
+    // Nodes come cell by cell, so the cell of the last one is kept at hand, and looked at again only on a change.
+    if (m_last_added == nullptr || GID64_BITS::get_xyz_index(value) != m_last_xyz_index) enter_cell(gid);
+    // The builder's types only grow, so those that it had then decode. Only a GID that may not goes through the
+    // converter, which fails on it as a lookup would.
+    if (GID64_BITS::get_type_index(value) >= m_n_decoding_types) check_decodes(gid);
     m_last_added->push_back({GID64_BITS::get_key(value), node});
+}
+
+void NODEMAP64::enter_cell(GID64 gid) {
+    const uint32_t xyz_index = GID64_BITS::get_xyz_index(gid.get_value());
+    if (xyz_index >= m_gid_builder->get_grid().get_n_cells()) check_decodes(gid);
+    TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
+    m_n_decoding_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
+    // The vector stays where it is until another cell joins the map, which happens only here.
+    m_last_added = &m_added[xyz_index];
+    m_last_xyz_index = xyz_index;
 }
 
 void NODEMAP64::apply_aliases(const IALIASES& aliases) {

@@ -211,6 +211,17 @@ TEST_F(NodeMap, MustBeUsedInOrder) {
     EXPECT_INTERNAL_ERROR(map->get_node(UTIL::GID64()), "value != GID64::VALUE_INVALID");
 }
 
+TEST_F(NodeMap, TakesAGidOfATypeThatTheBuilderGainsAfterItsCellWasEntered) {
+    const NODEMAP map = create();
+    map->set_dimensions(3, 1, 1);
+    map->add(gid("H4:X0Y0Z0I0"), 2);
+    const UTIL::GID64 later(n_types() << 17);
+    m_builder->add_global_gid_types({{symbol("w"), 2}});
+    map->add(later, 3);
+    map->seal();
+    EXPECT_EQ(map->get_node(later), 3U);
+}
+
 TEST_F(NodeMap, PrintsInEachMode) {
     const NODEMAP map = build({{"LL:X1Y0Z0I0", 6}, {"H4:X0Y0Z0I1", 7}}, {{6, 2}, {6, 3}});
     const std::string dimensions = " {\n   m_nx = 3\n   m_ny = 1\n   m_nz = 1\n";
