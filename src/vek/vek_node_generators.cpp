@@ -29,6 +29,17 @@ void vek_register_node(VEK_GENERATION& generation, H2V_INSTANCE_SPAN instances, 
     generation.translate->add_routing_node(generation.rtl_nodes.node_of(instances, port), node);
 }
 
+/// The same for a port of the instance at `occurrence` in the instance tree's hierarchy, which a walk of the RTL graph
+/// carries: the hierarchy numbers the graph's modules as the graph does.
+void vek_register_node(VEK_GENERATION& generation, UTIL::NODE occurrence, H2V_IINSTANCE* instance, H2V_IPORT* port,
+                       const NODE_IMPL& node) {
+    if (generation.translate == nullptr) return;
+    const UTIL::MODULE_INDEX module = own(instance->get_module())->get_index();
+    const UTIL::NODE port_node =
+        generation.rtl_nodes.get_hierarchy().get_port_node(module, occurrence, own(port)->get_index());
+    generation.translate->add_routing_node(port_node, node);
+}
+
 UTIL::NODE valid_node_of(VEK_GENERATION& generation, H2V_INSTANCE_SPAN instances, H2V_IPORT* port) {
     const UTIL::NODE vek_id = generation.hybrid_nodes.node_of(instances, port);
     TRN_CHECK(vek_id != UTIL::IHIERARCHY::INVALID_NODE);
@@ -370,7 +381,8 @@ public:
         const PB::ZORD_MODULE& record = *module.record;
         if (record.mux_desc().is_first_stage()) return;
 
-        const MUX mux{walk.get_hier_blks(), record, mux_desc_of(m_zord, instance, record), current_cell(walk)};
+        const MUX mux{walk.get_hier_blks(), record, mux_desc_of(m_zord, instance, record), current_cell(walk),
+                      walk.get_node()};
         for (const MUX_MODULE::OUTPUT& output : module.outputs) {
             const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output.port);
             TRN_CHECK(mux_node != UTIL::IHIERARCHY::INVALID_NODE);
@@ -425,6 +437,8 @@ private:
         const PB::ZORD_MODULE& record;
         const PB::ZORD_MODULE_MUX_DESC& description;
         VEK::LOCATION cell;
+        /// The node of the mux in the instance tree's hierarchy.
+        UTIL::NODE occurrence;
     };
 
     /// The id that stands for the output: that of a new node, or of the port that it merges into. None if that port is
@@ -503,7 +517,7 @@ private:
         node.set_wire(mux.description.dir(), mux.description.length());
         node.set_re_index(vek_next_re_index(node.get_location(), m_generation.re_counters, type));
         const NODE_ID id = m_generation.primary_ids.add(mux_node, m_generation.builder.add_node(node));
-        vek_register_node(m_generation, mux.path, output, node);
+        vek_register_node(m_generation, mux.occurrence, mux.path.back(), output, node);
         return id;
     }
 
