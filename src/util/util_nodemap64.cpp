@@ -118,15 +118,19 @@ private:
 };
 
 const auto has_lower_key = [](const auto& a, const auto& b) { return a.m_key < b.m_key; };
-const auto has_same_key = [](const CNODE& a, const CNODE& b) { return a.m_key == b.m_key; };
 const auto is_same = [](const CNODE& a, const CNODE& b) {
     return a.m_key == b.m_key && a.m_cached == b.m_cached && a.m_driver == b.m_driver;
 };
 
+/// Whether the entry at `index` is the first of its key. Keys compare without decoding the rest of the entries.
+bool is_first_of_key(const CELL& cell, size_t index) {
+    return index == 0 || cell.get_key(index - 1) != cell.get_key(index);
+}
+
 template <class VISIT>
 void for_each_gid(const CELL& cell, VISIT visit) {
     for (size_t i = 0; i < cell.size(); ++i) {
-        if (i == 0 || !has_same_key(cell[i - 1], cell[i])) visit(cell[i]);
+        if (is_first_of_key(cell, i)) visit(cell[i]);
     }
 }
 
@@ -134,7 +138,7 @@ void for_each_gid(const CELL& cell, VISIT visit) {
 template <class VISIT>
 void for_each_further_node(const CELL& cell, VISIT visit) {
     for (size_t i = 1; i < cell.size(); ++i) {
-        if (has_same_key(cell[i - 1], cell[i]) && !is_same(cell[i - 1], cell[i])) visit(cell[i]);
+        if (!is_first_of_key(cell, i) && !is_same(cell[i - 1], cell[i])) visit(cell[i]);
     }
 }
 
