@@ -29,14 +29,13 @@ void vek_register_node(VEK_GENERATION& generation, H2V_INSTANCE_SPAN instances, 
     generation.translate->add_routing_node(generation.rtl_nodes.node_of(instances, port), node);
 }
 
-/// The same for a port of the instance at `occurrence` in the instance tree's hierarchy, which a walk of the RTL graph
-/// carries: the hierarchy numbers the graph's modules as the graph does.
-void vek_register_node(VEK_GENERATION& generation, UTIL::NODE occurrence, H2V_IINSTANCE* instance, H2V_IPORT* port,
-                       const NODE_IMPL& node) {
+/// The same for a port of the instance that the walk is at. The walk carries the instance's node in the hierarchy of
+/// the instance tree, which numbers the modules of the RTL graph as the graph does.
+void vek_register_node(VEK_GENERATION& generation, const TRN_ITRAVERSE& walk, H2V_IPORT* port, const NODE_IMPL& node) {
     if (generation.translate == nullptr) return;
-    const UTIL::MODULE_INDEX module = own(instance->get_module())->get_index();
+    const UTIL::MODULE_INDEX module = own(own(port)->get_parent())->get_index();
     const UTIL::NODE port_node =
-        generation.rtl_nodes.get_hierarchy().get_port_node(module, occurrence, own(port)->get_index());
+        generation.rtl_nodes.get_hierarchy().get_port_node(module, walk.get_node(), own(port)->get_index());
     generation.translate->add_routing_node(port_node, node);
 }
 
@@ -381,8 +380,7 @@ public:
         const PB::ZORD_MODULE& record = *module.record;
         if (record.mux_desc().is_first_stage()) return;
 
-        const MUX mux{walk.get_hier_blks(), record, mux_desc_of(m_zord, instance, record), current_cell(walk),
-                      walk.get_node()};
+        const MUX mux{walk.get_hier_blks(), record, mux_desc_of(m_zord, instance, record), current_cell(walk), walk};
         for (const MUX_MODULE::OUTPUT& output : module.outputs) {
             const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output.port);
             TRN_CHECK(mux_node != UTIL::IHIERARCHY::INVALID_NODE);
@@ -437,8 +435,8 @@ private:
         const PB::ZORD_MODULE& record;
         const PB::ZORD_MODULE_MUX_DESC& description;
         VEK::LOCATION cell;
-        /// The node of the mux in the instance tree's hierarchy.
-        UTIL::NODE occurrence;
+        /// The walk that is at the mux.
+        const TRN_ITRAVERSE& walk;
     };
 
     /// The id that stands for the output: that of a new node, or of the port that it merges into. None if that port is
@@ -517,7 +515,7 @@ private:
         node.set_wire(mux.description.dir(), mux.description.length());
         node.set_re_index(vek_next_re_index(node.get_location(), m_generation.re_counters, type));
         const NODE_ID id = m_generation.primary_ids.add(mux_node, m_generation.builder.add_node(node));
-        vek_register_node(m_generation, mux.occurrence, mux.path.back(), output, node);
+        vek_register_node(m_generation, mux.walk, output, node);
         return id;
     }
 
