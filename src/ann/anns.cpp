@@ -36,20 +36,13 @@ void each_made_record(SPARSE_RECORDS<RECORD>& records, ACTION action) {
 template <class RECORDS>
 size_t read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FILE& symbols, size_t count,
                     RECORDS& records) {
+    const bool merges = format == UTIL::ISERIALIZABLE::PB_BIN;
     // Its symbols are converted on their own: those of the record that it goes into are internal already.
     typename RECORDS::value_type incoming;
-    for (size_t index = 0; index < count; ++index) {
-        const bool merges = format == UTIL::ISERIALIZABLE::PB_BIN;
-        // Nearly every record of a net is empty, and there is nothing to parse in it.
-        const auto merge = [&](absl::string_view bytes) {
-            return bytes.empty() || util_merge_binary(bytes, &incoming);
-        };
-        if (!(merges ? util_read_binary_record(input, merge) : util_read_message(input, &incoming, format))) {
-            return index;
-        }
+    size_t index = 0;
+    const auto take_incoming = [&] {
         if (index >= records.size()) records.resize(index + 1);
-
-        if (merges && incoming.ByteSizeLong() == 0) continue;
+        if (merges && incoming.ByteSizeLong() == 0) return;
         symbols.message_external_to_internal(&incoming);
         auto& record = records[index];
         if (merges && record.ByteSizeLong() != 0) {
@@ -58,6 +51,19 @@ size_t read_records(UTIL::RECORD_INPUT* input, int format, const UTIL::SYMBOL_FI
             record.Swap(&incoming);
         }
         incoming.Clear();
+    };
+    if (merges) {
+        // Nearly every record of a net is empty, and there is nothing to parse in it.
+        return util_read_binary_records(input, count, [&](absl::string_view bytes) {
+            if (!bytes.empty() && !util_merge_binary(bytes, &incoming)) return false;
+            take_incoming();
+            ++index;
+            return true;
+        });
+    }
+    for (; index < count; ++index) {
+        if (!util_read_message(input, &incoming, format)) return index;
+        take_incoming();
     }
     return count;
 }

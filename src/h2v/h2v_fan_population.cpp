@@ -1,5 +1,7 @@
 #include "h2v/h2v_fan_population.h"
 
+#include <vector>
+
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
@@ -7,24 +9,33 @@
 
 namespace {
 
+/// Whether each module, by its index, is neither a primitive nor a mux, so that a trace sees into no instance of it.
+using PLAIN_MODULES = std::vector<bool>;
+
 /// Stays inside one module: it stops at that module's ports, and at every instance that it cannot see through.
 class TRN_RTL_TRACER_FOR_POPULATE_FANIN_FANOUT final : public TRN_RTL_TRACER {
 public:
-    using TRN_RTL_TRACER::TRN_RTL_TRACER;
+    /// Borrows the list, which must outlive it.
+    TRN_RTL_TRACER_FOR_POPULATE_FANIN_FANOUT(H2V_IANNSS* annotations, const PLAIN_MODULES& is_plain)
+        : TRN_RTL_TRACER(annotations), m_is_plain(is_plain) {}
 
     void populate_fanin_fanout(const H2V_MODULE* module) {
         for (const H2V_FLOW flow : {FAN_IN, FAN_OUT}) {
             set_instances({});
             for (H2V_PORT& port : module->get_ports()) {
-                reset();
-                if (leads_in(flow, &port)) trace_down(flow, &port);
+                if (leads_in(flow, &port)) {
+                    reset();
+                    trace_down(flow, &port);
+                }
                 store_hits(port.fan(flow));
             }
             for (H2V_INSTANCE& instance : module->get_instances()) {
                 set_instances({&instance});
                 for (H2V_PORT_REF& pin : instance.get_portrefs()) {
-                    reset();
-                    if (leads_out(flow, pin.get_port())) trace_up(flow, pin.get_port());
+                    if (leads_out(flow, pin.get_port())) {
+                        reset();
+                        trace_up(flow, pin.get_port());
+                    }
                     store_hits(pin.fan(flow));
                 }
             }
@@ -37,7 +48,11 @@ public:
     bool is_hit(H2V_IPORT* port) override {
         if (!m_instances.empty()) {
             const H2V_MODULE* module = own(own(port)->get_parent());
-            if (module->is_primitive() || is_first_stage_mux(m_zord.get(module))) return false;
+            // Asked at every pin that a trace reaches, so only primitives and muxes take a look at their annotation.
+            if (!m_is_plain.at(module->get_index()) &&
+                (module->is_primitive() || is_first_stage_mux(m_zord.get(module)))) {
+                return false;
+            }
         }
         m_hits.push_back({own(port), m_instances.empty() ? nullptr : own(m_instances.back())});
         return true;
@@ -58,10 +73,12 @@ private:
     }
 
     void store_hits(H2V_FAN& fan) {
-        fan.assign(m_hits);
+        // Most ports and pins lead nowhere in one of the two flows, and their list is empty already.
+        if (!m_hits.empty() || !fan.ends().empty()) fan.assign(m_hits);
         m_hits.clear();
     }
 
+    const PLAIN_MODULES& m_is_plain;
     std::vector<H2V_FAN_END> m_hits;
 };
 
@@ -109,12 +126,14 @@ private:
 
 void h2v_populate_fans(const H2V_IGRAPH* graph, H2V_IANNSS* annotations) {
     std::vector<const H2V_MODULE*> traced;
+    PLAIN_MODULES is_plain(graph->get_num_modules());
     for (H2V_IMODULE* module : modules(graph)) {
-        if (!module->is_primitive() && !annotations->get_zord().get(module).has_mux_desc())
-            traced.push_back(own(module));
+        if (module->is_primitive() || annotations->get_zord().get(module).has_mux_desc()) continue;
+        traced.push_back(own(module));
+        is_plain.at(module->get_index()) = true;
     }
 
-    TRN_RTL_TRACER_FOR_POPULATE_FANIN_FANOUT populator(annotations);
+    TRN_RTL_TRACER_FOR_POPULATE_FANIN_FANOUT populator(annotations, is_plain);
     for (const H2V_MODULE* module : traced) populator.populate_fanin_fanout(module);
 
     TRN_RTL_TRACER_FOR_OPTIMIZE_FANIN optimizer(annotations);

@@ -31,7 +31,44 @@ bool is_readable_binary_record(size_t record_bytes) {
     return true;
 }
 
-bool read_record(UTIL::RECORD_INPUT* input, bool is_binary, absl::FunctionRef<bool(absl::string_view)> parse) {
+/// What became of the records that a buffer held.
+struct BUFFERED_RECORDS {
+    size_t n_read = 0;
+    /// Whether the record after them was refused. If not, it does not lie whole in the buffer, or the stream ended.
+    bool is_refused = false;
+};
+
+// Nearly every record lies whole in what the stream has buffered, and is parsed there without a coded stream around
+// it, whose making and ending would cost more than a small record. The stream goes on after the last record read,
+// or after the length of a record that is refused, as it does after a coded stream.
+BUFFERED_RECORDS read_buffered_records(UTIL::RECORD_INPUT* input, bool is_binary, size_t count,
+                                       absl::FunctionRef<bool(absl::string_view)> parse) {
+    BUFFERED_RECORDS records;
+    const void* buffer = nullptr;
+    int buffered = 0;
+    if (!input->Next(&buffer, &buffered)) return records;
+    io::CodedInputStream in_buffer(static_cast<const uint8_t*>(buffer), buffered);
+    int n_used = 0;
+    int size = 0;
+    while (records.n_read < count && in_buffer.ReadVarintSizeAsInt(&size) &&
+           size <= buffered - in_buffer.CurrentPosition()) {
+        const int start = in_buffer.CurrentPosition();
+        records.is_refused = (is_binary && !is_readable_binary_record(static_cast<size_t>(start) + size)) ||
+                             !parse({static_cast<const char*>(buffer) + start, static_cast<size_t>(size)});
+        if (records.is_refused) {
+            n_used = start;
+            break;
+        }
+        in_buffer.Skip(size);
+        n_used = in_buffer.CurrentPosition();
+        ++records.n_read;
+    }
+    input->BackUp(buffered - n_used);
+    return records;
+}
+
+bool read_record_across_buffers(UTIL::RECORD_INPUT* input, bool is_binary,
+                                absl::FunctionRef<bool(absl::string_view)> parse) {
     io::CodedInputStream coded(input);
     int size = 0;
     if (!coded.ReadVarintSizeAsInt(&size)) return false;
@@ -46,6 +83,25 @@ bool read_record(UTIL::RECORD_INPUT* input, bool is_binary, absl::FunctionRef<bo
     // With no limit pushed, the string grows only as bytes arrive, whatever length the stream claims.
     std::string bytes;
     return coded.ReadString(&bytes, size) && parse(bytes);
+}
+
+size_t read_records(UTIL::RECORD_INPUT* input, bool is_binary, size_t count,
+                    absl::FunctionRef<bool(absl::string_view)> parse) {
+    size_t n_read = 0;
+    while (n_read < count) {
+        const BUFFERED_RECORDS buffered = read_buffered_records(input, is_binary, count - n_read, parse);
+        n_read += buffered.n_read;
+        if (buffered.is_refused) break;
+        if (n_read < count) {
+            if (!read_record_across_buffers(input, is_binary, parse)) break;
+            ++n_read;
+        }
+    }
+    return n_read;
+}
+
+bool read_record(UTIL::RECORD_INPUT* input, bool is_binary, absl::FunctionRef<bool(absl::string_view)> parse) {
+    return read_records(input, is_binary, 1, parse) == 1;
 }
 
 }  // namespace
@@ -91,6 +147,11 @@ bool util_read_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::st
 
 bool util_read_binary_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(absl::string_view)> parse) {
     return read_record(input, true, parse);
+}
+
+size_t util_read_binary_records(UTIL::RECORD_INPUT* input, size_t count,
+                                absl::FunctionRef<bool(absl::string_view)> parse) {
+    return read_records(input, true, count, parse);
 }
 
 bool util_read_binary_record_pieces(UTIL::RECORD_INPUT* input,

@@ -61,6 +61,11 @@ bool util_read_binary_record(UTIL::RECORD_INPUT* input, absl::FunctionRef<bool(a
 /// one empty piece. A record that is cut short fails only once the pieces before the cut have been parsed.
 bool util_read_binary_record_pieces(UTIL::RECORD_INPUT* input,
                                     absl::FunctionRef<bool(absl::string_view piece, size_t n_after)> parse);
+/// Reads up to `count` binary records one after the other, as so many calls of `util_read_binary_record` would, and
+/// returns how many it read before the first that is missing, refused or not parsed. The records that one buffer of
+/// the stream holds cost little more than their parse.
+size_t util_read_binary_records(UTIL::RECORD_INPUT* input, size_t count,
+                                absl::FunctionRef<bool(absl::string_view)> parse);
 bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output);
 
 /// Parses the bytes of one binary record, as `util_read_delimited` does, without the warning.

@@ -60,17 +60,8 @@ void VEK_NODE_LOCATOR::descend(H2V_INSTANCE_SPAN instances, size_t depth) {
             child.block_entered_at = level;
         }
 
-        const size_t first = m_first_child[parent.module];
-        const size_t index = own(instances[level])->get_index();
-        if (index >= m_first_child[parent.module + 1] - first) {
-            child.occurrence = {};
-            continue;
-        }
-        const CHILD& shape = m_children[first + index];
-        const UTIL::NODE node = parent.occurrence.node;
-        child.module = shape.module;
-        child.occurrence = {node + shape.occurrence.node, node + shape.occurrence.first_port,
-                            node + shape.occurrence.end};
+        child.occurrence =
+            step_down(parent.occurrence, parent.module, own(instances[level])->get_index(), &child.module);
     }
     m_depth = instances.size();
 }

@@ -46,6 +46,18 @@ public:
         return m_levels[instances.size()].occurrence;
     }
 
+    /// The occurrence of instance `instance` of `module` at `parent`, and the instance's module; none if the parent is
+    /// none or the module has no such instance.
+    OCCURRENCE step_down(const OCCURRENCE& parent, UTIL::MODULE_INDEX module, UTIL::INSTANCE_INDEX instance,
+                         UTIL::MODULE_INDEX* instance_module) const {
+        const size_t first = m_first_child[module];
+        if (parent.node == UTIL::INVALID_NODE || instance >= m_first_child[module + 1] - first) return {};
+        const CHILD& child = m_children[first + instance];
+        *instance_module = child.module;
+        return {parent.node + child.occurrence.node, parent.node + child.occurrence.first_port,
+                parent.node + child.occurrence.end};
+    }
+
     UTIL::NODE node_of(H2V_INSTANCE_SPAN instances, H2V_IPORT* port) {
         const OCCURRENCE occurrence = locate(instances);
         if (m_levels[instances.size()].block_entered_at != NOT_IN_A_BLOCK) fail_inside_a_block(instances);

@@ -26,7 +26,7 @@ VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
             module.n_slots += m_modules[instance->get_module()->get_index()].n_slots;
         }
     }
-    m_levels.push_back({&m_modules[UTIL::TOP_MODULE], generation.hybrid_nodes.locate({}), 0});
+    m_levels.push_back({&m_modules[UTIL::TOP_MODULE], generation.hybrid_nodes.locate({}), 0, UTIL::TOP_MODULE});
 }
 
 void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
@@ -39,16 +39,15 @@ void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
         first_slot = m_levels.back().first_slot + m_levels.back().module->instance_slots[instance->get_index()];
     }
 
-    const LEVEL& level = m_levels.emplace_back(LEVEL{&module, m_generation.hybrid_nodes.locate(instances), first_slot});
+    // The walk has just been where the parent is, so one step down finds the instance, where `locate` would compare
+    // the whole chain of instances with the last one that it was asked for.
+    UTIL::MODULE_INDEX hybrid_module = UTIL::TOP_MODULE;
+    const VEK_NODE_LOCATOR::OCCURRENCE occurrence = m_generation.hybrid_nodes.step_down(
+        m_levels.back().occurrence, m_levels.back().hybrid_module, instance->get_index(), &hybrid_module);
+    const LEVEL& level = m_levels.emplace_back(LEVEL{&module, occurrence, first_slot, hybrid_module});
     if (level.occurrence.node == UTIL::INVALID_NODE) return;
     if (!module.plain.paths.empty()) replay(module.plain, false, level);
     if (!module.hipi.paths.empty()) replay(module.hipi, true, level);
-}
-
-bool VEK_REPLAY_CACHE::needs_any_trace() const {
-    const auto first = m_states.begin() + static_cast<ptrdiff_t>(m_levels.back().first_slot);
-    return std::any_of(first, first + static_cast<ptrdiff_t>(m_levels.back().module->n_own_paths),
-                       [](STATE state) { return state != STATE::REPLAYED; });
 }
 
 void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
@@ -58,53 +57,83 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     const VEK_NODE_INDEX& ids = m_generation.primary_ids;
     STATE* const states = &m_states[key.first_slot];
 
-    // The paths of a mux follow each other, and share all that there is to know about its output.
+    m_end_ids.resize(cache.ends.size());
+    m_is_end_missing.resize(cache.ends.size());
+    for (size_t place = 0; place < cache.ends.size(); ++place) {
+        const UTIL::NODE end = base + cache.ends[place];
+        m_end_ids[place] = ids.get(end);
+        m_is_end_missing[place] =
+            m_end_ids[place] == VEK::NO_NODE_ID && (!has_spare_blocks || !m_spare_blocks.contains(end));
+    }
+    const bool is_any_end_missing =
+        std::find(m_is_end_missing.begin(), m_is_end_missing.end(), 1) != m_is_end_missing.end();
+
+    // Runs of one mux output follow each other, and share all that there is to know about it.
     UTIL::NODE output = UTIL::INVALID_NODE;
     UTIL::NODE sink = UTIL::INVALID_NODE;
     VEK::NODE_ID to = VEK::NO_NODE_ID;
 
-    // The edges are collected, a whole path at a time, and handed over in batches, so that the loop over the paths
+    // The edges are collected, a whole run at a time, and handed over in batches, so that the loop over the paths
     // seldom calls anything.
     EDGE* end_edge = m_replayed.data();
+    const CACHED_PATH* next_path = cache.paths.data();
     const uint32_t* next_source = cache.sources.data();
-    for (const CACHED_PATH& path : cache.paths) {
-        const absl::Span<const uint32_t> sources(next_source, path.n_sources);
-        next_source += path.n_sources;
-        if (base + path.output != output) {
-            output = base + path.output;
+    for (const CACHED_RUN& run : cache.runs) {
+        const absl::Span<const CACHED_PATH> paths(next_path, run.n_paths);
+        const uint32_t* source = next_source;
+        next_path += run.n_paths;
+        next_source += run.n_sources;
+        if (base + run.output != output) {
+            output = base + run.output;
             const bool is_spare = has_spare_rows && m_spare_nodes.overlaps(output, output + 1);
             sink = is_spare ? UTIL::INVALID_NODE : m_generation.representative_of(output);
             to = hipi ? m_generation.secondary_ids.get(output) : ids.get(sink);
         }
-        if (sink != base + path.sink) continue;
-        if (path.starting_output != NO_OFFSET &&
-            m_generation.representative_of(base + path.starting_output) != base + sources.front()) {
+        if (sink != base + run.sink) continue;
+        if (run.starting_output != NO_OFFSET &&
+            m_generation.representative_of(base + run.starting_output) != base + cache.ends[*source]) {
+            continue;
+        }
+        if (to == VEK::NO_NODE_ID) {
+            for (const CACHED_PATH& path : paths) states[path.slot] = STATE::INCOMPLETE;
             continue;
         }
 
-        // A path is replayed whole or not at all. A driver in a spare row makes no edge, in a trace as here.
-        if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(path.n_sources)) {
-            end_edge = hand_over(end_edge, path.n_sources);
+        if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(run.n_sources)) {
+            end_edge = hand_over(end_edge, run.n_sources);
         }
-        EDGE* const path_edges = end_edge;
-        bool is_complete = to != VEK::NO_NODE_ID;
-        for (const uint32_t source : sources) {
-            const VEK::NODE_ID from = ids.get(base + source);
-            if (from != VEK::NO_NODE_ID) {
-                *end_edge++ = {from, to};
-            } else if (!has_spare_blocks || !m_spare_blocks.contains(base + source)) {
-                is_complete = false;
+        // A path is replayed whole or not at all; most replays find every end, and are spared the check of each path.
+        // A driver in a spare row makes no edge, in a trace as here.
+        const auto replay_paths = [&](auto may_miss) {
+            for (const CACHED_PATH& path : paths) {
+                const absl::Span<const uint32_t> sources(source, path.n_sources);
+                source += path.n_sources;
+                if (may_miss && std::any_of(sources.begin(), sources.end(),
+                                            [&](uint32_t place) { return m_is_end_missing[place]; })) {
+                    states[path.slot] = STATE::INCOMPLETE;
+                    continue;
+                }
+                for (const uint32_t place : sources) {
+                    const VEK::NODE_ID from = m_end_ids[place];
+                    if (from != VEK::NO_NODE_ID) *end_edge++ = {from, to};
+                }
+                states[path.slot] = STATE::REPLAYED;
             }
+        };
+        if (is_any_end_missing) {
+            replay_paths(std::true_type());
+        } else {
+            replay_paths(std::false_type());
         }
-        states[path.slot] = is_complete ? STATE::REPLAYED : STATE::INCOMPLETE;
-        if (!is_complete) end_edge = path_edges;
     }
     hand_over(end_edge, 0);
 }
 
 VEK_REPLAY_CACHE::EDGE* VEK_REPLAY_CACHE::hand_over(const EDGE* end, size_t n_more) {
+    // Held here, the builder need not be looked up again after each call.
+    VEK::ROUTING_GRAPH::IBUILDER& builder = m_generation.builder;
     for (const EDGE* edge = m_replayed.data(); edge != end; ++edge) {
-        m_generation.builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
+        builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
     }
     if (m_replayed.size() < n_more) m_replayed.resize(n_more);
     return m_replayed.data();
@@ -127,12 +156,16 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     const LEVEL& key = m_levels[depth];
     const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
 
+    // A path under a key that never repeats, such as the top module, is kept for a database alone.
+    const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
+    const bool is_cacheable = depth != 0 && key.module->repeats;
+    if (!is_cacheable && !is_for_database) return;
+
     // A path whose drivers are all spare here, or some of them where nothing numbers them, may find others elsewhere.
     const bool has_live_source = std::any_of(traced.sources.begin(), traced.sources.end(),
                                              [](const VEK_TRACED_SOURCE& source) { return !source.is_spare; });
     const bool is_conclusive = traced.n_unnumbered == 0 && (has_live_source || traced.sources.empty());
-    const bool is_cached = depth != 0 && key.module->repeats && is_conclusive;
-    const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
+    const bool is_cached = is_cacheable && is_conclusive;
     if (!is_cached && !is_for_database) return;
 
     // A driver in a spare row made no edge here, and is kept only for a later occurrence of the key that it may drive.
@@ -163,8 +196,16 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     if (!is_cached) return;
 
     CACHE& cache = traced.hipi ? key.module->hipi : key.module->plain;
-    cache.sources.insert(cache.sources.end(), m_kept_sources.begin(), m_kept_sources.end());
-    cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, offset(traced.output),
-                           offset(traced.sink), starts_at_output ? offset(traced.starting_output) : NO_OFFSET,
-                           static_cast<uint32_t>(m_kept_sources.size())});
+    for (const uint32_t source : m_kept_sources) {
+        const auto [place, is_new] = cache.places_of_ends.try_emplace(source, cache.ends.size());
+        if (is_new) cache.ends.push_back(source);
+        cache.sources.push_back(place->second);
+    }
+    const auto n_sources = static_cast<uint32_t>(m_kept_sources.size());
+    cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, n_sources});
+    const CACHED_RUN run{offset(traced.output), offset(traced.sink),
+                         starts_at_output ? offset(traced.starting_output) : NO_OFFSET, 0, 0};
+    if (cache.runs.empty() || !continues(cache.runs.back(), run)) cache.runs.push_back(run);
+    ++cache.runs.back().n_paths;
+    cache.runs.back().n_sources += n_sources;
 }

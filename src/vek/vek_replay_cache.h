@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/types/span.h>
 
@@ -73,7 +75,12 @@ public:
     /// Whether that path of the current instance, if it is a mux, has not been replayed.
     bool needs_trace(int path_index) const { return state_of(path_index) != STATE::REPLAYED; }
     /// Whether any path of the current instance needs a trace; false if it is no mux.
-    bool needs_any_trace() const;
+    bool needs_any_trace() const {
+        const LEVEL& level = m_levels.back();
+        const STATE* const first = m_states.data() + level.first_slot;
+        return std::any_of(first, first + level.module->n_own_paths,
+                           [](STATE state) { return state != STATE::REPLAYED; });
+    }
 
     /// The slot of the current instance's first path, counted from the outermost instance of the walk.
     SLOT get_first_slot() const { return m_levels.back().first_slot; }
@@ -97,17 +104,36 @@ private:
     using EDGE = VEK_GENERATION::EDGES::value_type;
 
     struct CACHED_PATH {
+        /// Counted from the key's first slot.
         SLOT slot;
-        uint32_t output;
-        uint32_t sink;
-        uint32_t starting_output;
         uint32_t n_sources;
     };
 
-    /// The sources of each path follow those of the path before it.
+    /// Paths that follow each other in a cache and end at the same output and sink: the paths of one mux output, as one
+    /// occurrence traced them. A path that starts at another output of its mux has a run of its own.
+    struct CACHED_RUN {
+        uint32_t output;
+        uint32_t sink;
+        uint32_t starting_output;
+        uint32_t n_paths;
+        uint32_t n_sources;
+    };
+
+    /// Whether a path of `next` may join the run `last`.
+    static bool continues(const CACHED_RUN& last, const CACHED_RUN& next) {
+        return last.output == next.output && last.sink == next.sink && last.starting_output == NO_OFFSET &&
+               next.starting_output == NO_OFFSET;
+    }
+
+    /// The paths of each run follow those of the run before it, and the sources of each path those of the path before
+    /// it. A source is the place of its offset among `ends`, which hold each offset once, since many paths share a
+    /// driver: a replay looks up each end once.
     struct CACHE {
+        std::vector<CACHED_RUN> runs;
         std::vector<CACHED_PATH> paths;
         std::vector<uint32_t> sources;
+        std::vector<uint32_t> ends;
+        absl::flat_hash_map<uint32_t, uint32_t> places_of_ends;
     };
 
     struct MODULE {
@@ -123,6 +149,8 @@ private:
         MODULE* module;
         VEK_NODE_LOCATOR::OCCURRENCE occurrence;
         SLOT first_slot;
+        /// The occurrence's module in the hybrid hierarchy, which is not `module` among the RTL insides of a block.
+        UTIL::MODULE_INDEX hybrid_module;
     };
 
     enum class STATE : uint8_t {
@@ -148,8 +176,12 @@ private:
     std::vector<STATE> m_states;
     // Those of the path that `add` was last given, as offsets in its key.
     std::vector<uint32_t> m_kept_sources;
-    // The edges of the replay at hand, a batch at a time. It grows only for a path with more sources than a batch.
+    // The edges of the replay at hand, a batch at a time. It grows only for a run with more sources than a batch.
     VEK_GENERATION::EDGES m_replayed;
+    // By place among the ends of the cache at hand: the host's id of the end in the occurrence that replays it, and
+    // whether a missing id keeps its paths from being replayed, as it does unless the end is in a spare row.
+    std::vector<VEK::NODE_ID> m_end_ids;
+    std::vector<uint8_t> m_is_end_missing;
     std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
     absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;

@@ -87,6 +87,20 @@ TEST_F(FanPopulation, ReplacesTheEdgesOfTheFileAndWorksOnlyOnce) {
     EXPECT_THAT(fan(FAN_OUT, ":in"), ElementsAre("/mux:in1", "/mux:in0"));
 }
 
+TEST_F(FanPopulation, EmptiesTheListsThatTheNetsLeaveEmpty) {
+    top.input("in").output("out").add("mux", circuit.mux(1), {{"in0", "in"}, {"out", "out"}});
+    netlist = std::make_unique<NETLIST>(circuit);
+    H2V_PORT* in = netlist->port(":in");
+    H2V_PORT_REF* mux_out = netlist->pin("/mux:out");
+    in->fan(FAN_IN).add({in, nullptr});
+    mux_out->fan(FAN_IN).add({mux_out->get_port(), netlist->instance("/mux")});
+    netlist->populate();
+
+    EXPECT_THAT(fan(FAN_IN, ":in"), IsEmpty());
+    EXPECT_THAT(fan(FAN_IN, "/mux:out"), IsEmpty());
+    EXPECT_THAT(fan(FAN_OUT, "/mux:out"), ElementsAre(":out"));
+}
+
 TEST_F(FanPopulation, LetsAnOutputNameTheOneInputThatIsOnlyPassedOnToIt) {
     top.input("a").input("b").output("passed").output("shared").output("chosen").output("made");
     top.add("nest", "nest", {{"in", "a"}, {"out", "passed"}});

@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::string_literals;
 using ::testing::ElementsAre;
+using PARSE = absl::FunctionRef<bool(absl::string_view)>;
 
 PB::SYMBOL_TABLE names(const std::vector<std::string>& texts) {
     PB::SYMBOL_TABLE message;
@@ -110,6 +111,72 @@ TEST(Records, ThatAreMalformedDoNotRead) {
         PB::SYMBOL_TABLE message;
         EXPECT_FALSE(read(bytes, &message, format)) << what;
     }
+}
+
+TEST(Records, ReadAlikeWhetherTheyLieInOneBufferOrArriveByteByByte) {
+    // Each text holds a record and the start of the next, so that where a record that reads leaves the stream shows.
+    const struct {
+        const char* what;
+        std::string bytes;
+        int format;
+    } cases[] = {
+        {"a record", "\x03\x0a\x01x\x05"s, PB_BIN},
+        {"an empty record", "\0\x05"s, PB_BIN},
+        {"a field that runs past the length", "\x02\x0a\x01x\x05", PB_BIN},
+        {"a record cut short", "\x05\x0a\x01x", PB_BIN},
+        {"a length cut short", "\x80", PB_BIN},
+        {"a record", "\x0bnames: \"x\"\n\x05"s, PB_TXT},
+        {"no such field", "\x04x: 1\x05", PB_TXT},
+    };
+    for (const auto& [what, bytes, format] : cases) {
+        const auto read_from = [&, &bytes = bytes, &format = format](int block_bytes) {
+            google::protobuf::io::ArrayInputStream input(bytes.data(), static_cast<int>(bytes.size()), block_bytes);
+            PB::SYMBOL_TABLE message;
+            const bool is_read = util_read_message(&input, &message, format);
+            return std::make_tuple(is_read, message.SerializeAsString(), is_read ? input.ByteCount() : 0);
+        };
+        const auto byte_by_byte = read_from(1);
+        EXPECT_EQ(read_from(static_cast<int>(bytes.size())), byte_by_byte) << what;
+        EXPECT_EQ(read_from(3), byte_by_byte) << what;
+    }
+}
+
+TEST(Records, ReadTogetherAsTheyWouldOneByOne) {
+    // Records "", "ab", "no", which the parse refuses and which leaves the stream after its length, and one cut short.
+    const std::string bytes =
+        "\0\x02"
+        "ab\x02no\x03x"s;
+    using OUTCOME = std::tuple<size_t, std::vector<std::string>, int64_t>;
+    const auto read_from = [&](int block_bytes, absl::FunctionRef<size_t(UTIL::RECORD_INPUT*, PARSE)> read) {
+        google::protobuf::io::ArrayInputStream input(bytes.data(), static_cast<int>(bytes.size()), block_bytes);
+        std::vector<std::string> parsed;
+        const size_t n_read = read(&input, [&](absl::string_view record) {
+            parsed.emplace_back(record);
+            return record != "no";
+        });
+        return OUTCOME(n_read, parsed, input.ByteCount());
+    };
+    for (size_t count = 0; count <= 4; ++count) {
+        const auto together = [&](UTIL::RECORD_INPUT* input, PARSE parse) {
+            return util_read_binary_records(input, count, parse);
+        };
+        const auto one_by_one = [&](UTIL::RECORD_INPUT* input, PARSE parse) {
+            size_t n_read = 0;
+            while (n_read < count && util_read_binary_record(input, parse)) ++n_read;
+            return n_read;
+        };
+        for (const int block_bytes : {1, 2, 3, static_cast<int>(bytes.size())}) {
+            OUTCOME expected = read_from(block_bytes, one_by_one);
+            OUTCOME outcome = read_from(block_bytes, together);
+            // Where a record that is refused or cut short leaves the stream is not promised.
+            if (std::get<0>(expected) < count) std::get<2>(expected) = std::get<2>(outcome) = 0;
+            EXPECT_EQ(outcome, expected) << count << ' ' << block_bytes;
+        }
+    }
+    EXPECT_EQ(
+        read_from(static_cast<int>(bytes.size()),
+                  [](UTIL::RECORD_INPUT* input, PARSE parse) { return util_read_binary_records(input, 4, parse); }),
+        OUTCOME(2, {"", "ab", "no"}, 5));
 }
 
 TEST(Records, AreHeldToTheLimitsByTheirLengthPrefixWithTheMessage) {

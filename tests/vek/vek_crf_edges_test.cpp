@@ -243,6 +243,31 @@ TEST_F(ReplayCache, ReplaysAPathWithoutTheDriversThatAreSpareHereAndKeepsItsOrde
                              {"/t2/a/m:out", "/t2/d/m:out", "/t2/d/m:in0"}});
 }
 
+// Each driver feeds several paths, and a funnel's one path has both drivers.
+TEST_F(ReplayCache, GivesEachPathItsOwnDriversWhereMuxesShareThem) {
+    tile.add("a", "box", {{"out", "p"}})
+        .add("b", "box", {{"out", "q"}})
+        .add("c", "funnel", {{"in0", "p"}, {"in1", "q"}})
+        .add("d", "box", {{"in0", "q"}, {"in1", "p"}})
+        .add("e", "funnel", {{"in0", "q"}});
+    sector.add("t0", "tile").add("t1", "tile");
+    place({sectors, {"t0", "t1"}, {"a", "b", "c", "d", "e"}});
+
+    std::vector<EDGE> edges;
+    for (const std::string occurrence : {"/t0", "/t1"}) {
+        const auto edge = [&](const std::string& from, const std::string& mux, const std::string& input) {
+            edges.push_back({occurrence + "/" + from + "/m:out", occurrence + "/" + mux + "/m:out",
+                             occurrence + "/" + mux + "/m:" + input});
+        };
+        edge("a", "c", "in0");
+        edge("b", "c", "in0");
+        edge("b", "d", "in0");
+        edge("a", "d", "in1");
+        edge("b", "e", "in0");
+    }
+    expect_in_each_sector(edges);
+}
+
 TEST_F(ReplayCache, GivesTheDatabaseNoEdgeFromADriverThatIsSpareWhereverItsKeyOccurs) {
     expect_edges_of_the_live_driver_only("logic", "o");
 }
