@@ -38,7 +38,7 @@ absl::string_view leading_fields(absl::string_view bytes, int size) {
     return bytes.substr(0, input.CurrentPosition());
 }
 
-/// Parses into an arena, because every pin and every name of a record is a message of its own.
+/// Parses a whole record into an arena, because every pin and every name of a record is a message of its own.
 class RECORD_READER {
 public:
     RECORD_READER(UTIL::RECORD_INPUT* input, int format)
@@ -85,13 +85,14 @@ private:
         return Arena::CreateMessage<RECORD>(&m_arena);
     }
 
-    // As one message, the body of a top module would take ten times the memory of its record.
+    // As one message, the body of a top module would take ten times the memory of its record. A part is parsed into
+    // the same message each time, which keeps the elements that it cleared for the next: parts are many and alike.
     bool pass_on_parts(absl::string_view bytes, H2V_IRECORD_SINK& sink) {
         while (!bytes.empty()) {
             const absl::string_view fields = leading_fields(bytes, PART_BYTES);
-            auto* part = create<MODULE_BODY>();
-            if (!util_merge_binary(fields, part)) return false;
-            sink.add_to_body(*part);
+            m_part.Clear();
+            if (!util_merge_binary(fields, &m_part)) return false;
+            sink.add_to_body(m_part);
             bytes.remove_prefix(fields.size());
         }
         return true;
@@ -109,6 +110,7 @@ private:
     std::vector<char> m_first_block;
     Arena m_arena;
     GRAPH_OBJ m_object;
+    MODULE_BODY m_part;
 };
 
 class MESSAGE_SINK final : public H2V_IRECORD_SINK {
