@@ -13,6 +13,9 @@ TRN_TRAVERSE_BASE::TRN_TRAVERSE_BASE(TRN_IVISITOR* visitor, const ZORD::IINSTANC
       m_full(full) {}
 
 void TRN_TRAVERSE_BASE::traverse_modules(H2V_IGRAPH* graph, const std::vector<UTIL::MODULE_INDEX>& modules) {
+    // Another walk may see another graph.
+    m_steps.clear();
+    m_steps.resize(graph->get_num_modules());
     graph->accept_enter(m_visitor);
     for (const UTIL::MODULE_INDEX index : modules) {
         H2V_IMODULE* root = graph->get_module(static_cast<int>(index));
@@ -68,16 +71,34 @@ const PB::ZORD_POSITION& TRN_TRAVERSE_BASE::get_position() const {
 
 void TRN_TRAVERSE_BASE::traverse_module(H2V_IMODULE* module) {
     module->accept_enter(m_visitor);
-    for (H2V_IINSTANCE* instance : instances(module)) {
-        push_instance(instance, true);
+    for (const STEP& step : steps_of(module)) {
+        push_step(step, true);
         if (!is_skipped()) {
-            instance->accept_enter(m_visitor);
-            traverse_module(instance->get_module());
-            instance->accept_leave(m_visitor);
+            step.instance->accept_enter(m_visitor);
+            traverse_module(step.master);
+            step.instance->accept_leave(m_visitor);
         }
         pop_instance(true);
     }
     module->accept_leave(m_visitor);
+}
+
+absl::Span<TRN_TRAVERSE_BASE::STEP> TRN_TRAVERSE_BASE::make_steps(const H2V_IMODULE* module) {
+    const UTIL::MODULE_INDEX index = module->get_index();
+    // Growing the table moves the lists, but leaves their steps in place.
+    if (index >= m_steps.size()) m_steps.resize(index + 1);
+    std::vector<STEP>& steps = m_steps[index].emplace();
+    steps.reserve(module->get_num_instances());
+    for (H2V_IINSTANCE* instance : instances(module)) {
+        steps.push_back({instance, instance->get_module(), offset_of(instance)});
+    }
+    return absl::MakeSpan(steps);
+}
+
+UTIL::NODE TRN_TRAVERSE_BASE::offset_of(const H2V_IINSTANCE* instance) const {
+    if (m_hierarchy == nullptr) return UTIL::INVALID_NODE;
+    const UTIL::MODULE_INDEX parent = instance->get_parent()->get_index();
+    return m_hierarchy->get_instance_node(nullptr, parent, UTIL::TOP_NODE, instance->get_index());
 }
 
 void TRN_TRAVERSE_BASE::push_root(H2V_IMODULE* module) {
@@ -91,11 +112,15 @@ void TRN_TRAVERSE_BASE::pop_root() {
 }
 
 void TRN_TRAVERSE_BASE::push_instance(H2V_IINSTANCE* instance, bool lookup) {
-    h2v_push_instance(m_hier_blks, instance);
+    push_step({instance, instance->get_module(), offset_of(instance)}, lookup);
+}
+
+void TRN_TRAVERSE_BASE::push_step(const STEP& step, bool lookup) {
+    h2v_push_instance(m_hier_blks, step.instance);
     if (m_instance_tree == nullptr) return;
 
-    const UTIL::MODULE_INDEX parent = instance->get_parent()->get_index();
-    m_nodes.push_back(m_hierarchy->get_instance_node(nullptr, parent, m_nodes.back(), instance->get_index()));
+    // A node is the sum of the offsets along its path.
+    m_nodes.push_back(step.offset != UTIL::INVALID_NODE ? m_nodes.back() + step.offset : UTIL::INVALID_NODE);
     if (!lookup) return;
 
     if (const PB::ZORD_FLAT_INSTANCE* placement = m_instance_tree->get_instance(m_nodes.back())) {
@@ -176,20 +201,31 @@ public:
 
 private:
     void traverse_module(H2V_IMODULE* module) override {
-        for (H2V_IINSTANCE* instance : instances(module)) {
-            H2V_IMODULE* master = instance->get_module();
-            const PB::ZORD_MODULE& record = m_zord.get(master);
-            const bool lookup = LEVEL != PB::ZORD_MODULE::SECTOR && is_top_level_ip(record);
-            push_instance(instance, lookup);
+        for (STEP& step : steps_of(module)) {
+            if (!step.lookup) step.lookup = looks_up(step.master);
+            push_step(step, *step.lookup);
             if (!is_skipped()) {
-                if (record.level() != LEVEL) {
-                    traverse_module(master);
-                } else if (!is_prim_mux(record) || is_last_stage_mux(m_zord, instance, record)) {
-                    visit(instance);
+                if (step.action == ACTION::UNDECIDED) step.action = decide(step);
+                if (step.action == ACTION::DESCEND) {
+                    traverse_module(step.master);
+                } else if (step.action == ACTION::VISIT) {
+                    visit(step.instance);
                 }
             }
-            pop_instance(lookup);
+            pop_instance(*step.lookup);
         }
+    }
+
+    /// Whether the walk takes the placements of the master's occurrences: of TL blocks, unless it is after sectors.
+    bool looks_up(const H2V_IMODULE* master) {
+        return LEVEL != PB::ZORD_MODULE::SECTOR && is_top_level_ip(m_zord.get(master));
+    }
+
+    /// Only at an occurrence that is not skipped: an instance that is skipped wherever it occurs needs no records.
+    ACTION decide(const STEP& step) {
+        const PB::ZORD_MODULE& record = m_zord.get(step.master);
+        if (record.level() != LEVEL) return ACTION::DESCEND;
+        return !is_prim_mux(record) || is_last_stage_mux(m_zord, step.instance, record) ? ACTION::VISIT : ACTION::PASS;
     }
 
     H2V_ZORD_VIEW& m_zord;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <absl/types/span.h>
 
 #include <trnvek/h2v_annotations.h>
 #include <trnvek/h2v_graph.h>
@@ -59,13 +62,36 @@ public:
     const PB::ZORD_POSITION& get_position() const override;
 
 protected:
+    /// What a walk does at an instance that it does not skip.
+    enum class ACTION : uint8_t { UNDECIDED, DESCEND, VISIT, PASS };
+
+    /// An instance of a module, and what holds for it in every occurrence of the module.
+    struct STEP {
+        H2V_IINSTANCE* instance;
+        H2V_IMODULE* master;
+        /// From the node of the module's occurrence to that of the instance; INVALID_NODE if the hierarchy lacks it.
+        UTIL::NODE offset;
+        /// A kind of walk learns these at the first occurrence that needs them.
+        std::optional<bool> lookup = std::nullopt;
+        ACTION action = ACTION::UNDECIDED;
+    };
+
     /// One level of the walk; each kind of traversal has its own.
     virtual void traverse_module(H2V_IMODULE* module);
+
+    /// The instances of `module` in order, made at its first occurrence in this walk. They stay in place while the
+    /// walk goes deeper.
+    absl::Span<STEP> steps_of(const H2V_IMODULE* module) {
+        const UTIL::MODULE_INDEX index = module->get_index();
+        if (index >= m_steps.size() || !m_steps[index]) return make_steps(module);
+        return absl::MakeSpan(*m_steps[index]);
+    }
 
     virtual void push_root(H2V_IMODULE* module) final;
     /// With `lookup`, a placement of the instance becomes the current one. Placements do not nest: popping with
     /// `lookup` leaves none, whatever was current before.
     virtual void push_instance(H2V_IINSTANCE* instance, bool lookup) final;
+    void push_step(const STEP& step, bool lookup);
     virtual void pop_instance(bool lookup) final;
     virtual void pop_root() final;
 
@@ -76,6 +102,9 @@ protected:
     TRN_IVISITOR& m_visitor;
 
 private:
+    absl::Span<STEP> make_steps(const H2V_IMODULE* module);
+    UTIL::NODE offset_of(const H2V_IINSTANCE* instance) const;
+
     const ZORD::IINSTANCE_TREE* m_instance_tree;
     const UTIL::IHIERARCHY* m_hierarchy;
     bool m_full;
@@ -84,6 +113,8 @@ private:
     std::vector<UTIL::NODE> m_nodes{UTIL::TOP_NODE};
     const PB::ZORD_FLAT_INSTANCE* m_flat_instance = nullptr;
     const std::string* m_uid = nullptr;
+    /// By module index; none for a module that the walk has not entered.
+    std::vector<std::optional<std::vector<STEP>>> m_steps;
 };
 
 /// Walks below every module that nothing instantiates.

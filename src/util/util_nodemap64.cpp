@@ -36,15 +36,86 @@ struct ADDED_NODE {
     NODE m_node;
 };
 
+/// A GID of a cell, by its key, the node that it was added with, and that node's driver.
 struct CNODE {
     uint64_t m_key;
     NODE m_cached;
     NODE m_driver;
 };
 
-/// By ascending key. The first entry of a key is what its GID names. Any further ones give the same GID to more nodes:
-/// those that were added with it later, and the other drivers of a net. They are stored apart, after the first ones.
-using CELL = std::vector<CNODE>;
+/// The entries of a cell by ascending key, in 16 bytes each. The first entry of a key is what its GID names.
+/// Any further ones give the same GID to more nodes: those that were added with it later, and the other drivers of a
+/// net. They are stored apart, after the first ones.
+///
+/// Most nodes drive their own nets, so only a driver that is another node is kept, apart from the entries, and the bits
+/// of its entry's key that no key uses number it. A copy takes no more room than its entries.
+class CELL {
+public:
+    bool empty() const { return m_entries.empty(); }
+    size_t size() const { return m_entries.size(); }
+    uint64_t get_key(size_t index) const { return get_key(m_entries[index]); }
+
+    CNODE operator[](size_t index) const {
+        const ENTRY& entry = m_entries[index];
+        const uint64_t driver_number = entry.m_key_and_driver >> GID64_BITS::KEY_BITS;
+        const NODE driver = driver_number == OWN_DRIVER ? entry.m_cached : m_drivers[driver_number - 1];
+        return {get_key(entry), entry.m_cached, driver};
+    }
+
+    /// The first entry of that key, or none.
+    std::optional<CNODE> find(uint64_t key) const {
+        const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), key, has_lower_key);
+        if (found == m_entries.end() || get_key(*found) != key) return std::nullopt;
+        return (*this)[found - m_entries.begin()];
+    }
+
+    void clear() {
+        m_entries.clear();
+        m_drivers.clear();
+    }
+    void reserve(size_t n_entries) { m_entries.reserve(n_entries); }
+
+    /// The key must be one that a GID can hold.
+    void add(const CNODE& cnode) {
+        const auto& [key, cached, driver] = cnode;
+        TRN_CHECK(key <= GID64_BITS::KEY_MASK);
+        uint64_t driver_number = OWN_DRIVER;
+        if (driver != cached) {
+            TRN_CHECK(m_drivers.size() < MAX_DRIVER_NUMBER);
+            m_drivers.push_back(driver);
+            driver_number = m_drivers.size();
+        }
+        m_entries.push_back({driver_number << GID64_BITS::KEY_BITS | key, cached});
+    }
+
+    /// Whether the keys ascend and each comes once.
+    bool has_distinct_ascending_keys() const {
+        const auto is_out_of_order = [](const ENTRY& a, const ENTRY& b) { return get_key(a) >= get_key(b); };
+        return std::adjacent_find(m_entries.begin(), m_entries.end(), is_out_of_order) == m_entries.end();
+    }
+
+    /// Orders the entries by key, and those of one key as they were.
+    void sort() {
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const ENTRY& a, const ENTRY& b) { return get_key(a) < get_key(b); });
+    }
+
+private:
+    struct ENTRY {
+        uint64_t m_key_and_driver;
+        NODE m_cached;
+    };
+
+    // A driver's number counts from 1 in `m_drivers`.
+    static constexpr uint64_t OWN_DRIVER = 0;
+    static constexpr uint64_t MAX_DRIVER_NUMBER = UINT64_MAX >> GID64_BITS::KEY_BITS;
+
+    static uint64_t get_key(const ENTRY& entry) { return entry.m_key_and_driver & GID64_BITS::KEY_MASK; }
+    static bool has_lower_key(const ENTRY& entry, uint64_t key) { return get_key(entry) < key; }
+
+    std::vector<ENTRY> m_entries;
+    std::vector<NODE> m_drivers;
+};
 
 const auto has_lower_key = [](const auto& a, const auto& b) { return a.m_key < b.m_key; };
 const auto has_same_key = [](const CNODE& a, const CNODE& b) { return a.m_key == b.m_key; };
@@ -67,37 +138,40 @@ void for_each_further_node(const CELL& cell, VISIT visit) {
     }
 }
 
-/// False if the record does not read, names a node past `n_nodes` or a type past `n_types`, lists a key twice, or
-/// gives a further node to a key that it does not list.
-bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, CELL& cell) {
+/// Reads the entries of a cell into `cell`, with `further` to hold those of the second list. False if the record does
+/// not read, names a node past `n_nodes` or a type past `n_types`, lists a key twice, or gives a further node to a key
+/// that it does not list.
+bool read_cell(RECORD_INPUT* input, int format, NODE n_nodes, uint32_t n_types, CELL& cell, CELL& further) {
+    cell.clear();
+    further.clear();
     bool is_sound = true;
-    CELL further;
-    const auto expect = [&](int list, size_t n_rows, bool is_exact) {
-        if (!is_exact) return;
-        list == PB_CELL::kKeyNodesFieldNumber ? cell.reserve(n_rows) : further.reserve(n_rows);
-    };
     const auto add_row = [&](const ROW& row) {
         const uint64_t key = row.m_values[PB_CNODE::kKeyFieldNumber];
         const NODE cached = row.m_values[PB_CNODE::kCachedNodeFieldNumber];
         const bool has_driver = row.m_present[PB_CNODE::kDriverNodeFieldNumber];
         const NODE driver = has_driver ? row.m_values[PB_CNODE::kDriverNodeFieldNumber] : cached;
-        is_sound = is_sound && key <= GID64_BITS::KEY_MASK && GID64_BITS::get_type_index(key) < n_types &&
-                   std::max(cached, driver) < n_nodes;
-        (row.m_list == PB_CELL::kKeyNodesFieldNumber ? cell : further).push_back({key, cached, driver});
+        if (key > GID64_BITS::KEY_MASK || GID64_BITS::get_type_index(key) >= n_types ||
+            std::max(cached, driver) >= n_nodes) {
+            is_sound = false;
+        } else {
+            (row.m_list == PB_CELL::kKeyNodesFieldNumber ? cell : further).add({key, cached, driver});
+        }
     };
-    if (!read_rows(input, PB_CELL::default_instance(), format, add_row, expect) || !is_sound) return false;
+    if (!read_rows(input, PB_CELL::default_instance(), format, add_row) || !is_sound) return false;
 
-    if (!std::is_sorted(cell.begin(), cell.end(), has_lower_key)) std::sort(cell.begin(), cell.end(), has_lower_key);
-    if (std::adjacent_find(cell.begin(), cell.end(), has_same_key) != cell.end()) return false;
+    // A file holds the keys ascending, each once, which one pass confirms.
+    if (!cell.has_distinct_ascending_keys()) {
+        cell.sort();
+        if (!cell.has_distinct_ascending_keys()) return false;
+    }
     if (further.empty()) return true;
 
-    const auto has_key = [&](const CNODE& cnode) {
-        return std::binary_search(cell.begin(), cell.end(), cnode, has_lower_key);
-    };
-    if (!std::all_of(further.begin(), further.end(), has_key)) return false;
+    for (size_t i = 0; i < further.size(); ++i) {
+        if (!cell.find(further.get_key(i))) return false;
+    }
     // Each key's first entry stays first.
-    cell.insert(cell.end(), further.begin(), further.end());
-    std::stable_sort(cell.begin(), cell.end(), has_lower_key);
+    for (size_t i = 0; i < further.size(); ++i) cell.add(further[i]);
+    cell.sort();
     return true;
 }
 
@@ -110,13 +184,13 @@ public:
     void append(CELL& cell, const ADDED_NODE& added) {
         const auto [key, node] = added;
         const NODE driver = m_aliases != nullptr ? m_aliases->get_driver(node) : INVALID_NODE;
-        cell.push_back({key, node, driver != INVALID_NODE ? driver : node});
+        cell.add({key, node, driver != INVALID_NODE ? driver : node});
         if (driver == INVALID_NODE || !m_aliases->is_multiply_driven(node)) return;
 
         // No driver has a use for a GID of its net but the lowest and its own.
         const bool is_lowest = m_seen_nets.insert(driver).second;
         for (const NODE other : m_aliases->get_drivers(node)) {
-            if (other != driver && (is_lowest || other == node)) cell.push_back({key, node, other});
+            if (other != driver && (is_lowest || other == node)) cell.add({key, node, other});
         }
     }
 
@@ -241,9 +315,10 @@ void NODEMAP64::fill_cells(const IALIASES* aliases) {
         // Moved out, so that the cells that follow can reuse its memory.
         std::vector<ADDED_NODE> nodes = std::move(m_added.at(xyz_index));
         std::stable_sort(nodes.begin(), nodes.end(), has_lower_key);
-        CELL& cell = m_cells[xyz_index];
+        CELL cell;
         cell.reserve(nodes.size());
         for (const ADDED_NODE& added : nodes) finder.append(cell, added);
+        m_cells.emplace(xyz_index, std::move(cell));
     }
     m_added.clear();
     m_last_added = nullptr;
@@ -258,7 +333,9 @@ const NODE_TABLE<GID64>& NODEMAP64::get_node_to_gid() const {
     // The first GID that a driver gets stays, so its own goes ahead of those of its aliases.
     for (const bool own_gids : {true, false}) {
         for (const uint32_t xyz_index : xyz_indexes) {
-            for (const auto& [key, cached, driver] : m_cells.at(xyz_index)) {
+            const CELL& cell = m_cells.at(xyz_index);
+            for (size_t i = 0; i < cell.size(); ++i) {
+                const auto [key, cached, driver] = cell[i];
                 if ((cached == driver) != own_gids) continue;
                 node_to_gid.find_or_add(driver, GID64(GID64_BITS::compose(xyz_index, key)));
             }
@@ -285,10 +362,8 @@ bool NODEMAP64::get_nodes(NODE* cached_node, NODE* driver_node, GID64 gid) const
     const auto found = m_cells.find(GID64_BITS::get_xyz_index(gid.get_value()));
     if (found == m_cells.end()) return false;
 
-    const CELL& cell = found->second;
-    const CNODE wanted{GID64_BITS::get_key(gid.get_value()), INVALID_NODE, INVALID_NODE};
-    const auto cnode = std::lower_bound(cell.begin(), cell.end(), wanted, has_lower_key);
-    if (cnode == cell.end() || !has_same_key(*cnode, wanted)) return false;
+    const std::optional<CNODE> cnode = found->second.find(GID64_BITS::get_key(gid.get_value()));
+    if (!cnode) return false;
     *cached_node = cnode->m_cached;
     *driver_node = cnode->m_driver;
     return true;
@@ -308,10 +383,12 @@ bool NODEMAP64::read(RECORD_INPUT* input, int format) {
 
     const NODE n_nodes = m_hierarchy != nullptr ? count_nodes(*m_hierarchy, TOP_MODULE) : INVALID_NODE;
     const auto n_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
+    // Each cell is read into the same buffers, which soon need no more room, and then stored in as much as it takes.
+    CELL cell;
+    CELL further;
     for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
-        CELL cell;
-        if (!read_cell(input, format, n_nodes, n_types, cell)) return false;
-        if (!cell.empty()) m_cells.emplace(xyz_index, std::move(cell));
+        if (!read_cell(input, format, n_nodes, n_types, cell, further)) return false;
+        if (!cell.empty()) m_cells.emplace(xyz_index, cell);
     }
     seal();
     return true;

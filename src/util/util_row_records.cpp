@@ -23,19 +23,34 @@ constexpr int MAX_VARINT_BYTES = 10;
 constexpr size_t ROW_HEADER_BYTES = 2;
 constexpr size_t MAX_ROW_BYTES = ROW_HEADER_BYTES + size_t{ROW::MAX_FIELDS} * (1 + MAX_VARINT_BYTES);
 
-uint8_t make_tag(int field, WIRE_TYPE wire_type) {
+constexpr uint8_t make_tag(int field, WIRE_TYPE wire_type) {
     return static_cast<uint8_t>(field << WIRE_TYPE_BITS | wire_type);
 }
 
 /// The field number in `tag`, or 0 unless it has that wire type and is at most `last_field`.
-int get_field(uint8_t tag, WIRE_TYPE wire_type, int last_field) {
+constexpr int get_field(uint8_t tag, WIRE_TYPE wire_type, int last_field) {
     const int field = tag >> WIRE_TYPE_BITS;
     return field <= last_field && tag == make_tag(field, wire_type) ? field : 0;
 }
 
+/// `get_field` of every tag, looked up as one step.
+constexpr std::array<uint8_t, 256> make_field_table(WIRE_TYPE wire_type, int last_field) {
+    std::array<uint8_t, 256> fields{};
+    for (int tag = 0; tag < 256; ++tag) fields[tag] = get_field(static_cast<uint8_t>(tag), wire_type, last_field);
+    return fields;
+}
+
+/// The list of each tag that may open a row, and the field of each that may open one of its fields.
+constexpr std::array<uint8_t, 256> ROW_LISTS = make_field_table(LENGTH_DELIMITED, UINT8_MAX >> WIRE_TYPE_BITS);
+constexpr std::array<uint8_t, 256> ROW_FIELDS = make_field_table(VARINT, ROW::MAX_FIELDS);
+
+/// Reads the varint at `next` and moves `next` past it. Without `IS_READABLE` it reads nothing from `end` on. With it,
+/// the `MAX_VARINT_BYTES` from `next` on must be readable, whether or not they belong to the row, so that no byte
+/// needs a check of its own; a varint may then take `next` past `end`.
+template <bool IS_READABLE>
 bool read_varint(const uint8_t*& next, const uint8_t* end, uint64_t& result) {
     uint64_t value = 0;
-    for (int shift = 0; shift < MAX_VARINT_BYTES * VARINT_BITS && next != end; shift += VARINT_BITS) {
+    for (int shift = 0; shift < MAX_VARINT_BYTES * VARINT_BITS && (IS_READABLE || next != end); shift += VARINT_BITS) {
         const uint8_t byte = *next++;
         value |= static_cast<uint64_t>(byte & ~VARINT_CONTINUES) << shift;
         if (byte < VARINT_CONTINUES) {
@@ -46,13 +61,17 @@ bool read_varint(const uint8_t*& next, const uint8_t* end, uint64_t& result) {
     return false;
 }
 
+template <bool IS_READABLE>
 bool read_plain_fields(const uint8_t* next, const uint8_t* end, ROW& row) {
-    while (next != end) {
-        const int field = get_field(*next++, VARINT, ROW::MAX_FIELDS);
-        if (field == 0 || !read_varint(next, end, row.m_values[field])) return false;
-        row.m_present[field] = true;
+    unsigned long present = 0;
+    while (next < end) {
+        const int field = ROW_FIELDS[*next++];
+        if (field == 0 || !read_varint<IS_READABLE>(next, end, row.m_values[field])) return false;
+        present |= 1UL << field;
     }
-    return true;
+    row.m_present = present;
+    // Past the end if the last varint runs over it.
+    return next == end;
 }
 
 /// Counts on each list's rows standing together in the plain form; where they do not, it reports too few.
@@ -68,26 +87,56 @@ void announce_rows(absl::string_view bytes, int n_lists, ROW_EXPECTER expect) {
     }
 }
 
-/// Visits rows for as long as they have the plain form that protobuf writes, and returns what is left.
-absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, ROW_VISITOR visit) {
-    while (bytes.size() >= ROW_HEADER_BYTES) {
-        const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
-        ROW row;
-        row.m_list = get_field(start[0], LENGTH_DELIMITED, n_lists);
-        const size_t size = ROW_HEADER_BYTES + start[1];
-        if (row.m_list == 0 || size > MAX_ROW_BYTES || size > bytes.size()) break;
-        if (!read_plain_fields(start + ROW_HEADER_BYTES, start + size, row)) break;
-        visit(row);
-        bytes.remove_prefix(size);
+/// Rows are handed over in batches of up to this many.
+constexpr size_t BATCH_ROWS = 32;
+
+/// Rows that start this far from the end of the bytes at hand lie within them, and leave room to read any varint of
+/// theirs without checks.
+constexpr ptrdiff_t ROOMY_ROW_BYTES = MAX_ROW_BYTES + MAX_VARINT_BYTES;
+
+/// Reads the row at `start` into `row` if it has the plain form that protobuf writes, and returns its length; 0 if it
+/// has not. `end` is that of the bytes at hand, which with `IS_ROOMY` lies `ROOMY_ROW_BYTES` or more after `start`.
+template <bool IS_ROOMY>
+size_t read_plain_row(const uint8_t* start, const uint8_t* end, int n_lists, ROW& row) {
+    if (!IS_ROOMY && end - start < static_cast<ptrdiff_t>(ROW_HEADER_BYTES)) return 0;
+    const size_t size = ROW_HEADER_BYTES + start[1];
+    row.m_list = ROW_LISTS[start[0]];
+    if (row.m_list == 0 || row.m_list > n_lists || size > MAX_ROW_BYTES) return 0;
+    if (!IS_ROOMY && size > static_cast<size_t>(end - start)) return 0;
+    row.m_values = {};
+    const uint8_t* fields = start + ROW_HEADER_BYTES;
+    const uint8_t* row_end = start + size;
+    const bool is_read = IS_ROOMY || end - row_end >= MAX_VARINT_BYTES ? read_plain_fields<true>(fields, row_end, row)
+                                                                       : read_plain_fields<false>(fields, row_end, row);
+    return is_read ? size : 0;
+}
+
+/// Visits rows for as long as they have the plain form, and returns what is left.
+absl::string_view visit_plain_rows(absl::string_view bytes, int n_lists, ROW_BATCH_VISITOR visit) {
+    const auto* next = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint8_t* end = next + bytes.size();
+    const uint8_t* roomy_end = end - std::min(ROOMY_ROW_BYTES, end - next);
+    const auto read_row = [&](ROW& row) {
+        return next < roomy_end ? read_plain_row<true>(next, end, n_lists, row)
+                                : read_plain_row<false>(next, end, n_lists, row);
+    };
+    std::array<ROW, BATCH_ROWS> batch;
+    ROW* row = batch.data();
+    for (size_t size = 0; (size = read_row(*row)) != 0; next += size) {
+        if (++row == batch.data() + batch.size()) {
+            visit(batch);
+            row = batch.data();
+        }
     }
-    return bytes;
+    if (row != batch.data()) visit({batch.data(), static_cast<size_t>(row - batch.data())});
+    return bytes.substr(next - reinterpret_cast<const uint8_t*>(bytes.data()));
 }
 
 /// Visits the rows of a binary record as its pieces arrive. Only a row that the end of a piece cuts is copied, and
 /// whatever follows the first row that is not plain, which protobuf then judges.
 class PIECEWISE_ROWS {
 public:
-    PIECEWISE_ROWS(int n_lists, ROW_VISITOR visit, absl::FunctionRef<bool(absl::string_view)> visit_message)
+    PIECEWISE_ROWS(int n_lists, ROW_BATCH_VISITOR visit, absl::FunctionRef<bool(absl::string_view)> visit_message)
         : m_n_lists(n_lists), m_visit(visit), m_visit_message(visit_message) {}
 
     bool add(absl::string_view piece, size_t n_after) {
@@ -127,7 +176,7 @@ private:
     }
 
     const int m_n_lists;
-    const ROW_VISITOR m_visit;
+    const ROW_BATCH_VISITOR m_visit;
     const absl::FunctionRef<bool(absl::string_view)> m_visit_message;
     bool m_is_plain = true;
     // The bytes that are not visited yet: a cut row, or once a row is not plain, all from there on.
@@ -136,7 +185,8 @@ private:
 
 }  // namespace
 
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit, ROW_EXPECTER expect) {
+bool read_row_batches(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_BATCH_VISITOR visit,
+                      std::optional<ROW_EXPECTER> expect) {
     const int n_lists = type.GetDescriptor()->field_count();
     // Text, and whatever binary is not plain, is left to protobuf to judge and to put into the plain form.
     const auto visit_message = [&](absl::FunctionRef<bool(MESSAGE*)> parse) {
@@ -154,11 +204,11 @@ bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR
     PIECEWISE_ROWS rows(n_lists, visit, visit_binary);
     bool is_first = true;
     return util_read_binary_record_pieces(input, [&](absl::string_view piece, size_t n_after) {
-        if (is_first && n_after == 0) {
-            announce_rows(piece, n_lists, expect);
-        } else if (is_first) {
+        if (is_first && expect && n_after == 0) {
+            announce_rows(piece, n_lists, *expect);
+        } else if (is_first && expect) {
             for (int list = 1; list <= n_lists; ++list)
-                expect(list, (piece.size() + n_after) / ROW_HEADER_BYTES, false);
+                (*expect)(list, (piece.size() + n_after) / ROW_HEADER_BYTES, false);
         }
         is_first = false;
         return rows.add(piece, n_after);

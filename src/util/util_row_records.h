@@ -4,10 +4,12 @@
 #include <bitset>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <absl/functional/function_ref.h>
+#include <absl/types/span.h>
 
 #include "util/util_protobuf.h"
 
@@ -27,15 +29,28 @@ struct ROW {
     int m_list = 0;
 };
 
-using ROW_VISITOR = absl::FunctionRef<void(const ROW&)>;
+/// Rows come in batches, so that the call costs little beside the rows that it hands over.
+using ROW_BATCH_VISITOR = absl::FunctionRef<void(absl::Span<const ROW> rows)>;
 
 /// Told, before the rows, how many rows of a list there are, to make room for them: exactly, or for a record that is
 /// not at hand whole, at most.
 using ROW_EXPECTER = absl::FunctionRef<void(int list, size_t n_rows, bool is_exact)>;
 
 /// Visits the rows of the next record, those of each list in order. Accepts exactly what `util_read_message` does.
-/// A long record is read in pieces and never held whole. `expect` may be told nothing, for text.
-bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_VISITOR visit, ROW_EXPECTER expect);
+/// A long record is read in pieces and never held whole. `expect`, if there is one, may be told nothing, for text;
+/// without one, no time goes into counting rows.
+bool read_row_batches(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_BATCH_VISITOR visit,
+                      std::optional<ROW_EXPECTER> expect);
+
+/// The same with `visit(row)` for each row, which the compiler can inline into the loop over a batch.
+template <class VISIT>
+bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, VISIT visit,
+               std::optional<ROW_EXPECTER> expect = std::nullopt) {
+    const auto visit_batch = [&](absl::Span<const ROW> rows) {
+        for (const ROW& row : rows) visit(row);
+    };
+    return read_row_batches(input, type, format, visit_batch, expect);
+}
 
 /// Gives the same bytes as `util_write_message`, provided that the lists are filled one after the other.
 class ROW_WRITER {

@@ -18,7 +18,8 @@ namespace {
 class ASCENDING_CONVERTER {
 public:
     ASCENDING_CONVERTER(UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid, const UTIL::IHIERARCHY& rtl)
-        : m_hybrid{hybrid, {}}, m_rtl{rtl, {}} {
+        : m_hybrid{hybrid, SHAPES(static_cast<size_t>(hybrid.get_modules()->get_n_modules()))},
+          m_rtl{rtl, SHAPES(static_cast<size_t>(rtl.get_modules()->get_n_modules()))} {
         const SHAPE& shape = shape_of(m_hybrid, module);
         m_frames.push_back({&shape, &shape_of(m_rtl, module), 0, shape.num_nodes, 0});
     }
@@ -27,15 +28,22 @@ public:
         while (m_frames.size() > 1 && hybrid_subnode >= m_frames.back().hybrid_end) m_frames.pop_back();
         if (hybrid_subnode >= m_frames.back().hybrid_end) return UTIL::INVALID_NODE;
         for (;;) {
-            const FRAME& frame = m_frames.back();
+            FRAME& frame = m_frames.back();
             if (frame.rtl == nullptr) return UTIL::INVALID_NODE;
             const UTIL::NODE offset = hybrid_subnode - frame.hybrid_node;
             if (offset == 0) return frame.rtl_node;
             const SHAPE& hybrid = *frame.hybrid;
             if (offset >= hybrid.first_port) return frame.rtl_node + frame.rtl->first_port + offset - hybrid.first_port;
 
-            const auto after = std::upper_bound(hybrid.instance_nodes.begin(), hybrid.instance_nodes.end(), offset);
-            const auto instance = static_cast<size_t>(after - hybrid.instance_nodes.begin() - 1);
+            // The subnode lies beyond the instances that held those before it, and most often in the next of them.
+            const std::vector<UTIL::NODE>& starts = hybrid.instance_nodes;
+            size_t instance = frame.next_instance;
+            if (instance + 1 < starts.size() && starts[instance + 1] <= offset) {
+                const auto after =
+                    std::upper_bound(starts.begin() + static_cast<ptrdiff_t>(instance) + 1, starts.end(), offset);
+                instance = static_cast<size_t>(after - starts.begin() - 1);
+            }
+            frame.next_instance = instance + 1;
             const SHAPE& child = shape_of(m_hybrid, hybrid.instance_modules[instance]);
             const UTIL::NODE child_node = frame.hybrid_node + hybrid.instance_nodes[instance];
             const SHAPE& rtl = *frame.rtl;
@@ -55,8 +63,8 @@ private:
         UTIL::NODE num_nodes = 0;
     };
 
-    /// Those that were needed so far, which are few of the modules where each tile has one of its own.
-    using SHAPES = absl::flat_hash_map<UTIL::MODULE_INDEX, std::unique_ptr<SHAPE>>;
+    /// By module index, those that were needed so far, which are few of the modules where each tile has one of its own.
+    using SHAPES = std::vector<std::unique_ptr<SHAPE>>;
 
     struct HIERARCHY {
         const UTIL::IHIERARCHY& hierarchy;
@@ -71,10 +79,12 @@ private:
         UTIL::NODE hybrid_node;
         UTIL::NODE hybrid_end;
         UTIL::NODE rtl_node;
+        /// The first of its instances that may hold the next subnode.
+        size_t next_instance = 0;
     };
 
     static const SHAPE& shape_of(HIERARCHY& in, UTIL::MODULE_INDEX module) {
-        std::unique_ptr<SHAPE>& shape = in.shapes[module];
+        std::unique_ptr<SHAPE>& shape = in.shapes.at(module);
         if (shape != nullptr) return *shape;
         shape = std::make_unique<SHAPE>();
         const int n_instances = in.hierarchy.get_modules()->get_module(static_cast<int>(module)).get_n_instances();

@@ -10,15 +10,30 @@ const std::string& vek_node_type_name(VEK_NODE_TYPE type) {
     return PB::MUX_DESCRIPTION_MUXTYPE_Name(type);
 }
 
+namespace {
+
+// Out of line, like VEK_RE_COUNTERS::counts_elsewhere, so that the common case saves no registers.
+[[noreturn]] ABSL_ATTRIBUTE_NOINLINE void fail_outside_grid(VEK::LOCATION location, int64_t cell, int64_t columns,
+                                                            int64_t rows, VEK_NODE_TYPE type) {
+    std::cout << "node type is " << vek_node_type_name(type);
+    TRN_FAIL("requesting at x = %d, y = %d, index = %d where size is %dx%d=%d", location.x, location.y, cell, columns,
+             rows, columns * rows);
+}
+
+}  // namespace
+
 int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK_NODE_TYPE type) {
     const int64_t cell = counters.m_columns * location.y + location.x;
-    const int64_t n_cells = counters.m_columns * counters.m_rows;
-    if (cell < 0 || cell >= n_cells) {
-        std::cout << "node type is " << vek_node_type_name(type);
-        TRN_FAIL("requesting at x = %d, y = %d, index = %d where size is %dx%d=%d", location.x, location.y, cell,
-                 counters.m_columns, counters.m_rows, n_cells);
+    if (cell < 0 || cell >= counters.m_columns * counters.m_rows) {
+        fail_outside_grid(location, cell, counters.m_columns, counters.m_rows, type);
     }
-    return counters.m_cells[cell][type]++;
+    return counters.counts_of(cell)[type]++;
+}
+
+VEK_RE_COUNTERS::COUNTS& VEK_RE_COUNTERS::counts_elsewhere(int64_t cell) {
+    if (m_recent[1].cell != cell) m_recent[1] = {cell, &m_cells[cell]};
+    std::swap(m_recent[0], m_recent[1]);
+    return *m_recent[0].counts;
 }
 
 void VEK_GENERATION::add_untraced_edges(const EDGES& edges) const {

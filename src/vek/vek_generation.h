@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <absl/base/attributes.h>
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/node_hash_map.h>
 
 #include "vek/vek_match.h"
 #include "vek/vek_node.h"
@@ -22,9 +24,26 @@ public:
     friend int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK_NODE_TYPE type);
 
 private:
+    using COUNTS = std::array<int32_t, PB::MUX_DESCRIPTION::MUXTYPE_ARRAYSIZE>;
+
+    static constexpr int64_t NO_CELL = -1;
+
+    struct RECENT {
+        int64_t cell = NO_CELL;
+        COUNTS* counts = nullptr;
+    };
+
+    COUNTS& counts_of(int64_t cell) { return m_recent[0].cell == cell ? *m_recent[0].counts : counts_elsewhere(cell); }
+    // Kept out of line, so that the common case saves no registers.
+    ABSL_ATTRIBUTE_NOINLINE COUNTS& counts_elsewhere(int64_t cell);
+
     int64_t m_columns;
     int64_t m_rows;
-    absl::flat_hash_map<int64_t, std::array<int32_t, PB::MUX_DESCRIPTION::MUXTYPE_ARRAYSIZE>> m_cells;
+    // The map never moves a cell's counts.
+    absl::node_hash_map<int64_t, COUNTS> m_cells;
+    // The nodes come block by block, and those of a block lie in one cell or two: the last two cells asked for, the
+    // latest first.
+    std::array<RECENT, 2> m_recent;
 };
 
 /// An internal error for UNKNOWN.

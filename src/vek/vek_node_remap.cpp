@@ -1,10 +1,11 @@
 #include "vek/vek_node_remap.h"
 
 #include <iostream>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
+#include <trnvek/zord_instance_tree.h>
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_ranges.h"
@@ -13,7 +14,6 @@
 #include "util/util_hierarchy_path.h"
 #include "vek/vek_trace_memo.h"
 #include "vek/vek_translate_builder.h"
-#include "vek/vek_visitor_base.h"
 
 namespace {
 
@@ -74,29 +74,28 @@ private:
     std::vector<bool> m_reaches;
 };
 
-class VEK_MUX_TO_NODE_CACHE final : public VEK_VISITOR_BASE {
+/// Walks the occurrences of the last-stage muxes outside spare rows, as the mux walk does, and tells the database about
+/// the outputs of each. It enters only the instances below which some mux has an output to tell about, which most
+/// instances lack, and carries the node of each occurrence down instead of looking it up.
+class VEK_NODE_REMAP {
 public:
-    explicit VEK_MUX_TO_NODE_CACHE(VEK_GENERATION& generation)
-        : m_zord(generation.rtl_zord),
+    explicit VEK_NODE_REMAP(VEK_GENERATION& generation)
+        : m_graph(generation.build.rtl_graph),
+          m_zord(generation.rtl_zord),
+          m_tree(*generation.build.instance_tree),
+          m_hierarchy(m_tree.get_hierarchy()),
           m_nodes(generation.rtl_nodes),
           m_aliases(*generation.translate->get_aliases_builder()),
           m_reach(generation.build.rtl_graph, generation.rtl_zord),
           m_outputs(generation.build.rtl_graph),
+          m_steps(static_cast<size_t>(generation.build.rtl_graph->get_num_modules())),
           m_tracer(trn_create_rtl_tracer_simple(generation.build.rtl_annss)),
           m_traced(generation.build) {}
 
-    void leave_instance(H2V_IINSTANCE* instance) override {
-        const std::vector<OUTPUT>& outputs = outputs_of(own(instance));
-        if (outputs.empty()) return;
-        const H2V_INSTANCE_SPAN path = traversal("TRN_MCFS_GENERATOR").get_hier_blks();
-        for (const OUTPUT& output : outputs) {
-            const UTIL::NODE node = m_nodes.node_of(path, output.port);
-            if (output.is_element) {
-                record_alias(node, node);
-                continue;
-            }
-            for (const UTIL::NODE load : find_loads(path, output.port)) record_alias(load, node);
-        }
+    void run() {
+        H2V_IMODULE* top = m_graph->get_top_module();
+        m_occurrences.assign(1, UTIL::TOP_NODE);
+        walk(top, top->get_index());
     }
 
 private:
@@ -106,29 +105,96 @@ private:
         bool is_element;
     };
 
-    /// What is to be done at each occurrence of the instance, which is the same in all.
-    const std::vector<OUTPUT>& outputs_of(const H2V_INSTANCE* instance) {
-        const auto [known, is_new] = m_outputs_of.try_emplace(instance);
-        if (!is_new) return known->second;
+    /// An instance that the walk enters: a mux with outputs, or an instance below which such a mux lies.
+    struct STEP {
+        H2V_IINSTANCE* instance;
+        UTIL::INSTANCE_INDEX index;
+        /// Left out where it lies in a spare row.
+        bool is_top_level_block;
+        bool is_mux;
+        std::vector<OUTPUT> outputs;
+    };
+
+    void walk(H2V_IMODULE* module, UTIL::MODULE_INDEX module_index) {
+        for (const STEP& step : steps_of(module)) {
+            UTIL::MODULE_INDEX child_module = UTIL::MODULE_INDEX_INVALID;
+            const UTIL::NODE child =
+                m_hierarchy.get_instance_node(&child_module, module_index, m_occurrences.back(), step.index);
+            if (step.is_top_level_block && is_spare(child)) continue;
+            h2v_push_instance(m_path, step.instance);
+            m_occurrences.push_back(child);
+            if (step.is_mux) {
+                remap(step.outputs, child_module, child);
+            } else {
+                walk(step.instance->get_module(), child_module);
+            }
+            m_occurrences.pop_back();
+            m_path.pop_back();
+        }
+    }
+
+    bool is_spare(UTIL::NODE node) const {
+        const PB::ZORD_FLAT_INSTANCE* placement = m_tree.get_instance(node);
+        return placement != nullptr && placement->is_spare_row();
+    }
+
+    void remap(const std::vector<OUTPUT>& outputs, UTIL::MODULE_INDEX mux, UTIL::NODE mux_node) {
+        for (const OUTPUT& output : outputs) {
+            const UTIL::NODE node = m_hierarchy.get_port_node(mux, mux_node, output.port->get_index());
+            if (output.is_element) {
+                record_alias(node, node);
+                continue;
+            }
+            for (const UTIL::NODE load : find_loads(output.port)) record_alias(load, node);
+        }
+    }
+
+    /// The same in every occurrence of the module. Empty for a module below which no mux has an output to tell about.
+    const std::vector<STEP>& steps_of(H2V_IMODULE* module) {
+        std::optional<std::vector<STEP>>& known = m_steps[own(module)->get_index()];
+        if (known) return *known;
+        std::vector<STEP> steps;
+        for (H2V_IINSTANCE* instance : instances(module)) {
+            H2V_IMODULE* master = instance->get_module();
+            const PB::ZORD_MODULE& record = m_zord.get(master);
+            const auto index = static_cast<UTIL::INSTANCE_INDEX>(instance->get_index());
+            if (!is_prim_mux(record)) {
+                // Should a module hold itself, the chain grows until it is too deep.
+                h2v_push_instance(m_chain, instance);
+                const bool leads_to_muxes = !steps_of(master).empty();
+                m_chain.pop_back();
+                if (leads_to_muxes) steps.push_back({instance, index, is_top_level_ip(record), false, {}});
+            } else if (is_last_stage_mux(m_zord, instance, record)) {
+                std::vector<OUTPUT> outputs = outputs_of(own(instance));
+                if (!outputs.empty()) steps.push_back({instance, index, false, true, std::move(outputs)});
+            }
+        }
+        return known.emplace(std::move(steps));
+    }
+
+    /// The outputs of the mux that is the instance's master, which are the same in all its occurrences.
+    std::vector<OUTPUT> outputs_of(const H2V_INSTANCE* instance) {
+        std::vector<OUTPUT> outputs;
         const auto is_output = [&](const H2V_PORT& port) { return is_primary_output(m_zord, &port); };
         for (H2V_PORT* output : m_outputs.of(instance->get_module(), is_output)) {
             if (m_zord.get(output).has_re_name()) {
-                known->second.push_back({output, true});
+                outputs.push_back({output, true});
                 continue;
             }
             const H2V_PORT_REF* pin = instance->find_portref(output->get_index());
-            if (pin != nullptr && m_reach.may_reach_an_element(pin)) known->second.push_back({output, false});
+            if (pin != nullptr && m_reach.may_reach_an_element(pin)) outputs.push_back({output, false});
         }
-        return known->second;
+        return outputs;
     }
 
-    /// The routing elements that the output drives, as a trace finds them and in its order. A trace that stays inside
-    /// the module around the last few instances of the mux finds the same elements, counted from the node of that
-    /// occurrence, in every other occurrence of the module.
-    const std::vector<UTIL::NODE>& find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output) {
+    /// The routing elements that the output of the current mux drives, as a trace finds them and in its order. A trace
+    /// that stays inside the module around the last few instances of the mux finds the same elements, counted from the
+    /// node of that occurrence, in every other occurrence of the module.
+    const std::vector<UTIL::NODE>& find_loads(H2V_PORT* output) {
+        const H2V_INSTANCE_SPAN path = m_path;
         m_loads.clear();
         if (const auto found = m_traced.find(path, output)) {
-            const UTIL::NODE base = m_nodes.locate(path.first(path.size() - found->chain_length)).node;
+            const UTIL::NODE base = m_occurrences[path.size() - found->chain_length];
             for (const UTIL::NODE offset : *found->result) m_loads.push_back(base + offset);
             return m_loads;
         }
@@ -140,7 +206,7 @@ private:
         }
         const size_t depth = m_tracer->get_enclosing_depth();
         if (depth > 0) {
-            const UTIL::NODE base = m_nodes.locate(path.first(depth)).node;
+            const UTIL::NODE base = m_occurrences[depth];
             std::vector<UTIL::NODE> offsets;
             for (const UTIL::NODE load : m_loads) offsets.push_back(load - base);
             m_traced.add(path, output, depth, std::move(offsets));
@@ -164,19 +230,27 @@ private:
 
     [[noreturn]] void fail(const char* operation, std::initializer_list<UTIL::NODE> nodes) const {
         std::cout << "m_aliases = " << m_aliases << "\nFAIL: " << operation << '\n';
-        for (const UTIL::NODE node : nodes)
-            std::cout << node << ':' << UTIL::path_to(m_nodes.get_hierarchy(), node) << ' ';
+        for (const UTIL::NODE node : nodes) std::cout << node << ':' << UTIL::path_to(m_hierarchy, node) << ' ';
         std::cout << std::endl;
         TRN_FAIL("false");
     }
 
+    const H2V_IGRAPH* m_graph;
     H2V_ZORD_VIEW& m_zord;
+    const ZORD::IINSTANCE_TREE& m_tree;
+    const UTIL::IHIERARCHY& m_hierarchy;
     VEK_NODE_LOCATOR& m_nodes;
     UTIL::IALIASES_BUILDER& m_aliases;
     ELEMENT_REACH m_reach;
     VEK_PORT_SELECTION m_outputs;
+    // By module index.
+    std::vector<std::optional<std::vector<STEP>>> m_steps;
+    // The instances by which `steps_of` went down.
+    H2V_INSTANCES m_chain;
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
-    absl::flat_hash_map<const H2V_INSTANCE*, std::vector<OUTPUT>> m_outputs_of;
+    // From the top module down to the current occurrence: the instances, and the node of each occurrence.
+    H2V_INSTANCES m_path;
+    std::vector<UTIL::NODE> m_occurrences;
     std::vector<UTIL::NODE> m_loads;
     VEK_TRACE_MEMO<std::vector<UTIL::NODE>> m_traced;
 };
@@ -184,6 +258,5 @@ private:
 }  // namespace
 
 void vek_remap_nodes(VEK_GENERATION& generation) {
-    VEK_MUX_TO_NODE_CACHE visitor(generation);
-    generation.walk_muxes(visitor);
+    VEK_NODE_REMAP(generation).run();
 }

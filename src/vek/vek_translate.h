@@ -147,6 +147,12 @@ private:
     // theirs has been added. The name decides the internal symbol, so the three decide the type.
     using TYPE_KEY = std::tuple<UTIL::GCLASS, UTIL::SYM, int>;
     absl::flat_hash_map<TYPE_KEY, int> m_type_indexes;
+    // The type of the last node added, which the nodes that a walk makes one after another mostly share.
+    struct KNOWN_TYPE {
+        TYPE_KEY key;
+        int index;
+    };
+    KNOWN_TYPE m_last_type{{}, UTIL::GID_TYPE_BUILDER::INDEX_INVALID};
 };
 
 }  // namespace VEK

@@ -98,7 +98,10 @@ void TRANSLATE::add_routing_node(UTIL::NODE node, const ROUTING_GRAPH::NODE& rou
     // whole length is kept, so that one that no GID can hold is refused below as often as it comes.
     const TYPE_KEY type_key{type.gclass, type.name, type.length};
     const auto i = static_cast<uint32_t>(routing_node.get_re_index());
-    const int type_index = UTIL::find_or(m_type_indexes, type_key, UTIL::GID_TYPE_BUILDER::INDEX_INVALID);
+    if (type_key != m_last_type.key) {
+        m_last_type = {type_key, UTIL::find_or(m_type_indexes, type_key, UTIL::GID_TYPE_BUILDER::INDEX_INVALID)};
+    }
+    const int type_index = m_last_type.index;
     uint64_t value = GID64::VALUE_INVALID;
     if (type_index != UTIL::GID_TYPE_BUILDER::INDEX_INVALID && i <= UTIL::GID64_BITS::I_MASK) {
         const LOCATION location = routing_node.get_location();
@@ -113,7 +116,8 @@ void TRANSLATE::add_routing_node(UTIL::NODE node, const ROUTING_GRAPH::NODE& rou
         value = encode(gid);
         // A block name without an internal symbol is looked up, and reported, for each of its nodes.
         if (type.gclass != PB::GID_TYPE::INVALID && gid.get_name().is_known()) {
-            m_type_indexes.emplace(type_key, static_cast<int>(UTIL::GID64_BITS::get_type_index(value)));
+            const int index = static_cast<int>(UTIL::GID64_BITS::get_type_index(value));
+            m_last_type.index = m_type_indexes.emplace(type_key, index).first->second;
         }
     }
     m_nodemap->add(GID64(value), node);

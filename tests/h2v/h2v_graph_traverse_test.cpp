@@ -161,6 +161,39 @@ TEST_F(Traversal, LeavesOutFirstStageMuxesByTheirTemplateOrElseTheirInstance) {
     EXPECT_THAT(ask(mux()), ElementsAre("/last_template", "/last_instance"));
 }
 
+TEST_F(Traversal, NumbersEachOccurrenceOfARepeatedModuleAsItsPathDoes) {
+    circuit.top().add("a", "pair").add("t", "tile").add("b", "pair");
+    circuit.module("pair").add("x", "tile").add("y", "tile");
+    circuit.module("tile").routing().add("m", circuit.mux(1));
+    load();
+    // Empty where the walk's node is the one that the hierarchy finds by the path alone.
+    const auto misnumbered = [this](const TRN_ITRAVERSE& walk) {
+        const UTIL::IHIERARCHY& hierarchy = tree->get_hierarchy();
+        const std::unique_ptr<UTIL::IHIERARCHY::IPATH_SETTABLE> path(hierarchy.create_path());
+        path->set_base_module_index(UTIL::TOP_MODULE);
+        for (const H2V_IINSTANCE* instance : walk.get_hier_blks()) path->push_instance(instance->get_index());
+        const UTIL::NODE expected = hierarchy.get_node(*path);
+        return walk.get_node() == expected ? "" : node(walk) + " and not " + std::to_string(expected);
+    };
+    EXPECT_THAT(ask(base(), misnumbered), ElementsAre("/a ", "/a/x ", "/a/x/m ", "/a/y ", "/a/y/m ", "/t ", "/t/m ",
+                                                      "/b ", "/b/x ", "/b/x/m ", "/b/y ", "/b/y/m "));
+    EXPECT_THAT(ask(mux(), misnumbered), ElementsAre("/a/x/m ", "/a/y/m ", "/t/m ", "/b/x/m ", "/b/y/m "));
+}
+
+TEST_F(Traversal, TellsApartTheInstancesOfOneMasterInEveryOccurrence) {
+    circuit.top().add("t0", "tile").add("t1", "tile").add("t2", "tile");
+    circuit.module("tile")
+        .routing()
+        .add("first", circuit.generic_mux(1), {}, described(first_stage()))
+        .add("last", circuit.generic_mux(1))
+        .add("fixed", circuit.mux(1));
+    circuit.place("t0", placement(0, 0, true));
+    circuit.place("t1", placement(1, 0));
+    circuit.place("t2", placement(2, 0));
+    load();
+    EXPECT_THAT(ask(mux(), column), ElementsAre("/t1/last 1", "/t1/fixed 1", "/t2/last 2", "/t2/fixed 2"));
+}
+
 TEST_F(Traversal, EndsAtAModuleThatContainsItself) {
     circuit.top().add("a", "ring");
     circuit.module("ring").add("b", "link");

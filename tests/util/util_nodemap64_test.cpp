@@ -172,11 +172,12 @@ TEST_F(NodeMap, KeepsTheNodesOfACellThatTheAddsComeBackTo) {
 TEST_F(NodeMap, ReadsKeysInAnyOrderButRefusesWhatLies) {
     const std::string two_cells = header() + cell("") + cell("");
     const std::string two = "key_nodes { key: 2 cached_node: 7 }";
-    const std::string one = "key_nodes { key: 1 cached_node: 8 }";
-    EXPECT_EQ(nodes_of(read(two_cells + cell(two + one)), "H4:X2Y0Z0I1"), NODES(8, 8));
+    const std::string one = "key_nodes { key: 1 cached_node: 8 driver_node: 6 }";
+    EXPECT_EQ(nodes_of(read(two_cells + cell(two + one)), "H4:X2Y0Z0I1"), NODES(8, 6));
 
     const std::string bad_cells[] = {
         two + one + two,                                        // a key twice
+        one + one,                                              // a key twice in order
         "key_nodes { key: 0x400000000 cached_node: 1 }" + one,  // a key too large for a GID
         one + "more_nodes { key: 2 cached_node: 3 }",           // a further node of a key that is not there
         "key_nodes { key: 0x" + absl::StrFormat("%x", n_types() << 17) + " cached_node: 1 }",  // a type past the list

@@ -102,6 +102,27 @@ TEST_F(TranslateBuilds, GiveEachElementTheDriverOfItsOwnOccurrenceAndSplitEdgesA
     }
 }
 
+TEST_F(TranslateBuilds, GiveAnElementNoDriverInASpareRow) {
+    // Each tile drives a block's input, but the box of the first is spare and makes no node. A routing block that holds
+    // no mux is passed by.
+    rtl.module("empty").routing();
+    rtl.module("tile").output("out").add("e", "empty").add("a", "box", {{"out", "out"}});
+    chip.add("t0", "tile", {{"out", "x"}})
+        .add("t1", "tile", {{"out", "y"}})
+        .add("l0", "logic", {{"i", "x"}})
+        .add("l1", "logic", {{"i", "y"}});
+    place({{"t0", "t1"}, {"e", "a"}}, {"t0/a"});
+    place({{"l0", "l1"}});
+    // By element, the node that its GID names and the node of its driver.
+    std::map<std::string, std::pair<std::string, std::string>> nodes;
+    for (const std::string& line : expect_database_holds_the_graph()) {
+        const std::vector<std::string> fields = absl::StrSplit(line, ' ');
+        if (fields.size() == 7) nodes[fields[0]] = {fields[3], fields[4]};
+    }
+    EXPECT_EQ(nodes.at("/l0:i").second, nodes.at("/l0:i").first);
+    EXPECT_NE(nodes.at("/l1:i").second, nodes.at("/l1:i").first);
+}
+
 TEST_F(TranslateBuilds, GiveNoPartitionToASectorThatNeverOccurs) {
     rtl.module("lonely").level(PB::ZORD_MODULE::SECTOR).add("a", "box");
     rtl.module("sector")
