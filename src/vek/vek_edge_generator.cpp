@@ -18,7 +18,7 @@ void report_invalid_end(const char* text, const VEK_EDGE_END& end) {
     h2v_print_instances(std::cout, end.instances);
 }
 
-// Apart from the edges that are added, which are nearly all, so that those take no more than a call.
+// Out of the way of the edges that are added, which are nearly all: their path stays short enough to be inlined.
 [[gnu::cold]] void report_invalid_edge(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source,
                                        const VEK_EDGE_END& sink) {
     if (to == VEK::NO_NODE_ID) report_invalid_end("Invalid dst node found! ", sink);

@@ -106,7 +106,7 @@ private:
 ///
 /// The group table spans the whole hierarchy, whatever the index holds. An index made for `FEW` values, a handful in
 /// each thousand nodes, has none and hashes its values instead; its lookups take the branch for nodes beyond the
-/// table, which the lookups of a full index take only for a node that is none, so theirs cost nothing more.
+/// table, which those of a full index take only before its first value or for a node that is none.
 class VEK_NODE_INDEX {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
