@@ -66,16 +66,19 @@ void H2V_INSTANCE::map_pin(UTIL::PORT_INDEX port) {
 
 void H2V_INSTANCE::map_port(UTIL::PORT_INDEX port, uint32_t pin) {
     if (m_port_map.empty()) {
-        m_port_map.resize(pin + 1, H2V_NO_INDEX);
-        std::iota(m_port_map.begin(), m_port_map.end() - 1, 0);
+        // Pins that leave port order once seldom return to it, and those of a wide master often reach one port further
+        // each time. So the map takes at once all the room that it may have.
+        m_port_map.resize(std::min<size_t>(m_module->get_num_ports(),
+                                           MAPPED_PORTS_PER_PIN * std::max<size_t>(m_portrefs.capacity(), 1)),
+                          H2V_NO_INDEX);
+        std::iota(m_port_map.begin(), m_port_map.begin() + pin, 0);
     }
-    if (port >= MAPPED_PORTS_PER_PIN * std::max<size_t>(m_portrefs.capacity(), 1)) {
-        if (!m_far_ports) m_far_ports = std::make_unique<decltype(m_far_ports)::element_type>();
-        (*m_far_ports)[port] = pin;
+    if (port < m_port_map.size()) {
+        m_port_map[port] = pin;
         return;
     }
-    if (port >= m_port_map.size()) m_port_map.resize(port + 1, H2V_NO_INDEX);
-    m_port_map[port] = pin;
+    if (!m_far_ports) m_far_ports = std::make_unique<decltype(m_far_ports)::element_type>();
+    (*m_far_ports)[port] = pin;
 }
 
 uint32_t H2V_INSTANCE::find_far(UTIL::PORT_INDEX port) const {

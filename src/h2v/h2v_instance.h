@@ -57,6 +57,7 @@ private:
     H2V_LIST<H2V_PORT_REF> m_portrefs;
     // The pin of each port. Stays empty as long as pin i belongs to port i, which is how most netlists come.
     std::vector<uint32_t> m_port_map;
-    // Takes over from a port that would make the map far longer than the list of pins. Null for nearly every instance.
+    // Takes over from a port beyond the map, which is never far longer than the list of pins. Null for nearly every
+    // instance.
     std::unique_ptr<absl::flat_hash_map<UTIL::PORT_INDEX, uint32_t>> m_far_ports;
 };

@@ -97,25 +97,35 @@ struct BODY {
     std::vector<std::array<uint32_t, 4>> pr2pr;
 };
 
+/// A symbol table of the file, with the arena that holds it unless it is lent.
+struct NAMES {
+    explicit NAMES(const ::PB::SYMBOL_TABLE& table, std::unique_ptr<google::protobuf::Arena> owner = nullptr)
+        : names(&table), arena(std::move(owner)) {}
+
+    const ::PB::SYMBOL_TABLE* names;
+    std::unique_ptr<google::protobuf::Arena> arena;
+};
+
 using DEFS = std::list<DEF>;
 using BODIES = std::list<BODY>;
-using SECTION = std::variant<::PB::SYMBOL_TABLE, DEFS, BODIES, ::PB::H2V::FILENAME_TABLE>;
+using SECTION = std::variant<NAMES, DEFS, BODIES, ::PB::H2V::FILENAME_TABLE>;
 
 /// Collects the sections of a file, and refuses one that could not be replayed.
 class SECTION_SINK final : public H2V_IRECORD_SINK {
 public:
-    bool add_object(GRAPH_OBJ& object) override {
+    bool add_object(H2V_OBJECT_RECORD& record) override {
+        const GRAPH_OBJ& object = *record.object;
         if (object.type() != GRAPH_OBJ::T_SYMBOL_TABLE) return add_lent_object(object);
-        m_sections.emplace_back(std::move(*object.mutable_symbol_table()));
+        m_sections.emplace_back(std::in_place_type<NAMES>, object.symbol_table(), std::move(record.arena));
         m_has_symbols = true;
         return true;
     }
 
-    /// The same for an object that stays its owner's.
+    /// The same for an object that its owner keeps until the sections are replayed.
     bool add_lent_object(const GRAPH_OBJ& object) {
         switch (object.type()) {
             case GRAPH_OBJ::T_SYMBOL_TABLE:
-                m_sections.emplace_back(object.symbol_table());
+                m_sections.emplace_back(std::in_place_type<NAMES>, object.symbol_table());
                 m_has_symbols = true;
                 break;
             case GRAPH_OBJ::T_MODULE_DEFS:
@@ -171,7 +181,7 @@ public:
 private:
     SYM name_of(const LABEL& label) const { return label.name ? m_symbols.at(*label.name) : m_table->get_symbol(0); }
 
-    void replay(const ::PB::SYMBOL_TABLE& names) { m_table->add_names(names, m_symbols); }
+    void replay(const NAMES& names) { m_table->add_names(*names.names, m_symbols); }
 
     void replay(DEFS& defs) {
         m_consumer->module_defs_begin(static_cast<int>(defs.size()));

@@ -38,11 +38,14 @@ absl::string_view leading_fields(absl::string_view bytes, int size) {
     return bytes.substr(0, input.CurrentPosition());
 }
 
-/// Parses into an arena, because every pin and every name of a record is a message of its own.
+/// Parses a whole record into an arena, because every pin and every name of a record is a message of its own.
 class RECORD_READER {
 public:
     RECORD_READER(UTIL::RECORD_INPUT* input, int format)
-        : m_input(input), m_format(record_format(format)), m_first_block(BLOCK_BYTES), m_arena(arena_options()) {}
+        : m_input(input),
+          m_format(record_format(format)),
+          m_first_block(BLOCK_BYTES),
+          m_arena(arena_options(&m_first_block)) {}
 
     /// Null if the record is missing or bad. It lasts until the next call.
     template <class RECORD>
@@ -51,10 +54,12 @@ public:
         return util_read_message(m_input, record, m_format) ? record : nullptr;
     }
 
-    /// The same for an object, which is not in the arena, so that a sink can move its symbol table out.
-    GRAPH_OBJ* next_object() {
-        m_object.Clear();
-        return util_read_message(m_input, &m_object, m_format) ? &m_object : nullptr;
+    /// The same for an object, which gets an arena of its own. There are few objects, and one may be large.
+    H2V_OBJECT_RECORD* next_object() {
+        m_object.arena = std::make_unique<Arena>(arena_options(nullptr));
+        auto* object = Arena::CreateMessage<GRAPH_OBJ>(m_object.arena.get());
+        m_object.object = object;
+        return util_read_message(m_input, object, m_format) ? &m_object : nullptr;
     }
 
     bool pass_on_def(H2V_IRECORD_SINK& sink) {
@@ -85,21 +90,22 @@ private:
         return Arena::CreateMessage<RECORD>(&m_arena);
     }
 
-    // As one message, the body of a top module would take ten times the memory of its record.
+    // As one message, the body of a top module would take ten times the memory of its record. A part is parsed into
+    // the same message each time, which keeps the elements that it cleared for the next: parts are many and alike.
     bool pass_on_parts(absl::string_view bytes, H2V_IRECORD_SINK& sink) {
         while (!bytes.empty()) {
             const absl::string_view fields = leading_fields(bytes, PART_BYTES);
-            auto* part = create<MODULE_BODY>();
-            if (!util_merge_binary(fields, part)) return false;
-            sink.add_to_body(*part);
+            m_part.Clear();
+            if (!util_merge_binary(fields, &m_part)) return false;
+            sink.add_to_body(m_part);
             bytes.remove_prefix(fields.size());
         }
         return true;
     }
 
-    google::protobuf::ArenaOptions arena_options() {
+    static google::protobuf::ArenaOptions arena_options(std::vector<char>* first_block) {
         google::protobuf::ArenaOptions options;
-        options.initial_block = m_first_block.data();
+        if (first_block != nullptr) options.initial_block = first_block->data();
         options.initial_block_size = options.start_block_size = options.max_block_size = BLOCK_BYTES;
         return options;
     }
@@ -108,16 +114,17 @@ private:
     int m_format;
     std::vector<char> m_first_block;
     Arena m_arena;
-    GRAPH_OBJ m_object;
+    H2V_OBJECT_RECORD m_object;
+    MODULE_BODY m_part;
 };
 
 class MESSAGE_SINK final : public H2V_IRECORD_SINK {
 public:
     explicit MESSAGE_SINK(GRAPH* graph) : m_graph(graph) {}
 
-    bool add_object(GRAPH_OBJ& object) override {
+    bool add_object(H2V_OBJECT_RECORD& record) override {
         m_object = m_graph->add_graph_objs();
-        *m_object = std::move(object);
+        *m_object = *record.object;
         if (m_object->type() == GRAPH_OBJ::T_MODULE_DEFS) {
             m_object->clear_count();
             m_object->mutable_module_defs();
@@ -190,12 +197,12 @@ bool h2v_read_graph_records(std::istream& in, int format, H2V_IRECORD_SINK& sink
     return util_read_records(in, [&](UTIL::RECORD_INPUT* input) {
         RECORD_READER reader(input, format);
         for (;;) {
-            GRAPH_OBJ* object = reader.next_object();
-            if (object == nullptr) return false;
-            // Taken before the sink may empty the object.
-            const GRAPH_OBJ::TYPE type = object->type();
-            const uint32_t count = object->count();
-            if (!sink.add_object(*object)) return false;
+            H2V_OBJECT_RECORD* record = reader.next_object();
+            if (record == nullptr) return false;
+            // Taken before the sink may take the object.
+            const GRAPH_OBJ::TYPE type = record->object->type();
+            const uint32_t count = record->object->count();
+            if (!sink.add_object(*record)) return false;
             if (type == GRAPH_OBJ::T_TERMINATOR) return true;
             if (type != GRAPH_OBJ::T_MODULE_DEFS && type != GRAPH_OBJ::T_MODULE_BODIES) continue;
             for (uint32_t left = count; left > 0; --left) {

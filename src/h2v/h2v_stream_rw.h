@@ -3,17 +3,25 @@
 #include <iosfwd>
 #include <memory>
 
+#include <google/protobuf/arena.h>
+
 #include <trnvek/pb/graph.pb.h>
 
 /// In this file any format but PB_BIN means text.
+
+/// An object record, which the reader parses into an arena of its own.
+struct H2V_OBJECT_RECORD {
+    std::unique_ptr<google::protobuf::Arena> arena;
+    const ::PB::H2V::GRAPH_OBJ* object = nullptr;
+};
 
 /// Takes the records of a graph file one by one, each lent for the call. False refuses the file.
 class H2V_IRECORD_SINK {
 public:
     virtual ~H2V_IRECORD_SINK() = default;
 
-    /// The sink may move out what it keeps, so that a large symbol table is not copied.
-    virtual bool add_object(::PB::H2V::GRAPH_OBJ& object) = 0;
+    /// The sink may take the arena, and with it the object, so that a large symbol table is not copied.
+    virtual bool add_object(H2V_OBJECT_RECORD& record) = 0;
     /// These follow the object that is their header.
     virtual bool add_def(const ::PB::H2V::MODULE_DEF& def) = 0;
     /// A large body comes in several parts, which give the whole when they are merged.

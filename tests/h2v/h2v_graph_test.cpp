@@ -1,6 +1,9 @@
 #include "h2v/h2v_graph.h"
 
+#include <algorithm>
 #include <array>
+
+#include <absl/strings/str_cat.h>
 
 #include "support/expectations.h"
 #include "support/graph_file.h"
@@ -103,6 +106,44 @@ TEST_F(GraphElements, AnInstanceFindsTheLastPinOfEachPortInWhateverOrderTheyCame
             EXPECT_EQ(pin != nullptr ? static_cast<int>(instance->get_portref_index(pin)) : NONE, pin_of_port[port]);
         }
     }
+}
+
+// With room for four pins, an instance maps no port beyond 256, and keeps such a port apart.
+TEST_F(GraphElements, AnInstanceOfAWideModuleFindsEachPinWhereverItsPortLies) {
+    H2V_MODULE* top = add_module("top");
+    std::vector<std::string> names;
+    for (int port = 0; port < 300; ++port) names.push_back(absl::StrCat("p", port));
+    H2V_MODULE* wide = add_module("wide", names);
+    const std::vector<int> cases[] = {{0, 299, 1, 255}, {256, 2, 256, 255}, {0, 1, 2, 299}, {5}};
+    for (const std::vector<int>& connected : cases) {
+        SCOPED_TRACE(testing::PrintToString(connected));
+        H2V_INSTANCE* instance = add_instance(top, "i", wide);
+        for (const int port : connected) instance->connect(port, H2V_NO_INDEX, H2V_ID());
+        for (int port = 0; port < 300; ++port) {
+            const auto last = std::find(connected.rbegin(), connected.rend(), port);
+            const H2V_PORT_REF* expected = last != connected.rend()
+                                               ? instance->get_portref(static_cast<int>(connected.rend() - last - 1))
+                                               : nullptr;
+            EXPECT_EQ(instance->lookup_portref(wide->get_port(port)), expected) << "port " << port;
+        }
+    }
+}
+
+// A port that the master gains after its instance mapped its pins lies beyond the map.
+TEST_F(GraphElements, AnInstanceFindsAPinOfAPortThatCameAfterItsPortMap) {
+    H2V_MODULE* top = add_module("top");
+    H2V_MODULE* cell = add_module("cell");
+    cell->reserve_ports(3);
+    cell->add_port(H2V_PORT(H2V_ID(), symbol("a"), 0));
+    cell->add_port(H2V_PORT(H2V_ID(), symbol("b"), 0));
+    H2V_INSTANCE* instance = add_instance(top, "i", cell);
+    instance->connect(1, H2V_NO_INDEX, H2V_ID());
+    cell->add_port(H2V_PORT(H2V_ID(), symbol("c"), 0));
+    instance->connect(2, H2V_NO_INDEX, H2V_ID());
+
+    EXPECT_EQ(instance->lookup_portref(cell->get_port(0)), nullptr);
+    EXPECT_EQ(instance->lookup_portref(cell->get_port(1)), instance->get_portref(0));
+    EXPECT_EQ(instance->lookup_portref(cell->get_port(2)), instance->get_portref(1));
 }
 
 TEST_F(GraphElements, ElementsCanBeJoinedByPointer) {
