@@ -85,7 +85,7 @@ struct VEK_GENERATION {
           hybrid_nodes(hybrid_hierarchy, inputs.rtl_graph, inputs.match),
           rtl_nodes(inputs.instance_tree->get_hierarchy()),
           primary_ids(hybrid_hierarchy),
-          secondary_ids(hybrid_hierarchy),
+          secondary_ids(hybrid_hierarchy, VEK_NODE_INDEX::FEW),
           mux_to_blc_node_map(hybrid_hierarchy),
           re_counters(inputs.grid_bounds) {}
 

@@ -84,7 +84,13 @@ void VEK_NODE_LOCATOR::fail_inside_a_block(H2V_INSTANCE_SPAN instances) const {
              block->get_name().str(), path.str(), m_blocks->get_match(block)->get_name().str());
 }
 
+uint32_t VEK_NODE_INDEX::get_hashed(UTIL::NODE node) const {
+    const auto found = m_hashed_values.find(node);
+    return found == m_hashed_values.end() ? NONE : found->second;
+}
+
 uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
+    if (m_hashed) return m_hashed_values.try_emplace(node, value).first->second;
     if (contains(node)) return *place_of(node);
     if (m_groups.empty()) {
         m_groups.resize(m_n_nodes / GROUP_NODES + 1);

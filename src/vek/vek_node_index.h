@@ -6,6 +6,9 @@
 #include <deque>
 #include <vector>
 
+#include <absl/base/optimization.h>
+#include <absl/container/flat_hash_map.h>
+
 #include <trnvek/util_hierarchy.h>
 
 #include "h2v/h2v_instance_stack.h"
@@ -100,19 +103,33 @@ private:
 /// A 32-bit value for some of the nodes of a hierarchy. Every edge looks up its ends here, so it hashes nothing: a
 /// group of consecutive nodes has a mask of those that are present, and their values in one run. Made to be filled in a
 /// few passes of ascending nodes.
+///
+/// The group table spans the whole hierarchy, whatever the index holds. An index made for `FEW` values, a handful in
+/// each thousand nodes, has none and hashes its values instead; its lookups take the branch for nodes beyond the
+/// table, which those of a full index take only before its first value or for a node that is none.
 class VEK_NODE_INDEX {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
+    enum FILL { MANY, FEW };
 
-    explicit VEK_NODE_INDEX(const UTIL::IHIERARCHY& hierarchy) : m_n_nodes(hierarchy.get_num_nodes()) {}
+    explicit VEK_NODE_INDEX(const UTIL::IHIERARCHY& hierarchy, FILL fill = MANY)
+        : m_n_nodes(hierarchy.get_num_nodes()), m_hashed(fill == FEW) {}
     VEK_NODE_INDEX(const VEK_NODE_INDEX&) = delete;
     VEK_NODE_INDEX& operator=(const VEK_NODE_INDEX&) = delete;
 
     bool contains(UTIL::NODE node) const {
-        return node / GROUP_NODES < m_n_groups && (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
+        if (ABSL_PREDICT_TRUE(node / GROUP_NODES < m_n_groups))
+            return (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
+        return m_hashed && get_hashed(node) != NONE;
     }
 
-    uint32_t get(UTIL::NODE node) const { return contains(node) ? *place_of(node) : NONE; }
+    uint32_t get(UTIL::NODE node) const {
+        if (ABSL_PREDICT_TRUE(node / GROUP_NODES < m_n_groups)) {
+            const GROUP& group = m_groups[node / GROUP_NODES];
+            return (group.present & bit_of(node)) != 0 ? group.values[rank_in(group, node)] : NONE;
+        }
+        return m_hashed ? get_hashed(node) : NONE;
+    }
 
     /// Gives the node's value, which is `value` only if it had none.
     uint32_t& add(UTIL::NODE node, uint32_t value) {
@@ -141,15 +158,23 @@ private:
 
     static uint64_t bit_of(UTIL::NODE node) { return uint64_t{1} << node % GROUP_NODES; }
 
-    uint32_t* place_of(UTIL::NODE node) const {
-        const GROUP& group = m_groups[node / GROUP_NODES];
-        return group.values + UTIL::count_bits(group.present & (bit_of(node) - 1));
+    static size_t rank_in(const GROUP& group, UTIL::NODE node) {
+        return UTIL::count_bits(group.present & (bit_of(node) - 1));
     }
 
+    uint32_t* place_of(UTIL::NODE node) const {
+        const GROUP& group = m_groups[node / GROUP_NODES];
+        return group.values + rank_in(group, node);
+    }
+
+    uint32_t get_hashed(UTIL::NODE node) const;
     uint32_t& add_elsewhere(UTIL::NODE node, uint32_t value);
     void open(size_t group);
 
     UTIL::NODE m_n_nodes;
+    // Made for few values: they are all here, and the group table stays empty.
+    bool m_hashed;
+    absl::flat_hash_map<UTIL::NODE, uint32_t> m_hashed_values;
     // Empty until there is a value. Its size is kept apart, where a lookup reads it in one step.
     std::vector<GROUP> m_groups;
     size_t m_n_groups = 0;

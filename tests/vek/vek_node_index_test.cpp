@@ -13,8 +13,8 @@ namespace TESTING {
 namespace {
 
 /// A module of 1,000 ports, filled as the node generators fill an index: in passes of ascending nodes, each of which
-/// goes back to groups that the one before it opened.
-class NodeIndex : public ::testing::Test {
+/// goes back to groups that the one before it opened. Both forms of the index must give the same answers.
+class NodeIndex : public ::testing::TestWithParam<VEK_NODE_INDEX::FILL> {
 protected:
     static constexpr UTIL::NODE N_NODES = 1001;
 
@@ -40,17 +40,21 @@ protected:
     void expect_all_values() const {
         for (UTIL::NODE node = 0; node < N_NODES; ++node) {
             const auto expected = m_expected.find(node);
+            EXPECT_EQ(m_index.contains(node), expected != m_expected.end()) << node;
             EXPECT_EQ(m_index.get(node), expected == m_expected.end() ? VEK_NODE_INDEX::NONE : expected->second)
                 << node;
         }
+        EXPECT_FALSE(m_index.contains(UTIL::INVALID_NODE));
+        EXPECT_EQ(m_index.get(UTIL::INVALID_NODE), VEK_NODE_INDEX::NONE);
     }
 
     const MODULES m_design{{{"T", {}, ports()}}};
-    VEK_NODE_INDEX m_index{*m_design.hierarchy()};
+    VEK_NODE_INDEX m_index{*m_design.hierarchy(), GetParam()};
     std::map<UTIL::NODE, uint32_t> m_expected;
 };
 
-TEST_F(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
+TEST_P(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
+    expect_all_values();
     m_index.compact();
     expect_all_values();
 
@@ -63,6 +67,8 @@ TEST_F(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
     m_index.compact();
     expect_all_values();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, NodeIndex, ::testing::Values(VEK_NODE_INDEX::MANY, VEK_NODE_INDEX::FEW));
 
 // The chains go down, up and across, back to where they were, and from one occurrence of a module to another, as the
 // walks and traces do. Each port must get the node that the hierarchy gives its path.
