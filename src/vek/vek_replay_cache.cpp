@@ -13,13 +13,13 @@ VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
                      VEK_SPARE_NODES::WHICH::TOP_LEVEL_BLOCKS),
       m_modules(generation.build.rtl_graph->get_num_modules()),
       m_replayed(REPLAY_BATCH) {
-    const std::vector<uint32_t> occurrences = vek_count_occurrences(generation.build.rtl_graph);
+    const std::vector<bool> repeats = vek_repeating_modules(generation.build);
     const std::vector<H2V_IMODULE*> top_down = vek_modules_top_down(generation.build.rtl_graph);
     for (auto next = top_down.rbegin(); next != top_down.rend(); ++next) {
         const H2V_IMODULE* definition = *next;
         const PB::ZORD_MODULE& record = generation.rtl_zord.get(definition);
         MODULE& module = m_modules[definition->get_index()];
-        module.repeats = occurrences[definition->get_index()] > 1 && !generation.build.no_cache;
+        module.repeats = repeats[definition->get_index()];
         module.n_slots = module.n_own_paths = is_prim_mux(record) ? record.paths_size() : 0;
         for (const H2V_IINSTANCE* instance : instances(definition)) {
             module.instance_slots.push_back(module.n_slots);
