@@ -9,6 +9,7 @@
 
 #include "h2v/h2v_fileline.h"
 #include "util/util_error.h"
+#include "util/util_huge_pages.h"
 
 class H2V_GRAPH;
 class H2V_INSTANCE;
@@ -73,5 +74,5 @@ public:
     }
 
 private:
-    mutable std::vector<ELEMENT> m_elements;
+    mutable UTIL::LARGE_VECTOR<ELEMENT> m_elements;
 };

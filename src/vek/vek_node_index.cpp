@@ -120,7 +120,7 @@ void VEK_NODE_INDEX::open(size_t index) {
 void VEK_NODE_INDEX::compact() {
     size_t n_values = 0;
     for (const GROUP& group : m_groups) n_values += UTIL::count_bits(group.present);
-    std::vector<uint32_t> compacted(n_values);
+    UTIL::LARGE_VECTOR<uint32_t> compacted(n_values);
     uint32_t* next = compacted.data();
     for (GROUP& group : m_groups) {
         const uint32_t* run = std::exchange(group.values, next);

@@ -15,6 +15,7 @@
 #include "h2v/h2v_module.h"
 #include "util/util_bits.h"
 #include "util/util_error.h"
+#include "util/util_huge_pages.h"
 
 /// Turns chains of instances into the nodes of one hierarchy, which it borrows. It remembers the last chain, so a walk
 /// pays only for the steps that have changed.
@@ -176,12 +177,12 @@ private:
     bool m_hashed;
     absl::flat_hash_map<UTIL::NODE, uint32_t> m_hashed_values;
     // Empty until there is a value. Its size is kept apart, where a lookup reads it in one step.
-    std::vector<GROUP> m_groups;
+    UTIL::LARGE_VECTOR<GROUP> m_groups;
     size_t m_n_groups = 0;
     // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
     std::deque<std::array<uint32_t, CHUNK_VALUES>> m_chunks;
     // All runs, in node order, once `compact` has put them there.
-    std::vector<uint32_t> m_compacted;
+    UTIL::LARGE_VECTOR<uint32_t> m_compacted;
     // Only the last run has room to grow. It belongs to this group, and ends there.
     static constexpr size_t NO_GROUP = SIZE_MAX;
     size_t m_open_group = NO_GROUP;

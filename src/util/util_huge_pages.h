@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace UTIL {
+
+constexpr size_t HUGE_PAGE_SIZE = size_t{2} << 20;
+
+/// Memory for the large arrays that lookups hit all over: node indexes, caches, the stores of the database. A
+/// buffer of at least HUGE_PAGE_SIZE bytes is mapped on its own, starts on a huge page and is advised onto huge
+/// pages, where the system has them: the address translation of a random lookup then rarely misses, and freeing it
+/// gives the memory back. Smaller buffers, and systems without huge pages, take plain `operator new`. Throws
+/// `std::bad_alloc` as `operator new` does.
+void* allocate_large(size_t bytes);
+
+/// Frees what `allocate_large` gave for the same number of bytes.
+void free_large(void* memory, size_t bytes) noexcept;
+
+template <class T>
+struct LARGE_ALLOCATOR {
+    using value_type = T;
+
+    LARGE_ALLOCATOR() = default;
+    template <class U>
+    LARGE_ALLOCATOR(const LARGE_ALLOCATOR<U>& /*other*/) {}
+
+    T* allocate(size_t count) { return static_cast<T*>(allocate_large(count * sizeof(T))); }
+    void deallocate(T* memory, size_t count) noexcept { free_large(memory, count * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const LARGE_ALLOCATOR<U>& /*other*/) const {
+        return true;
+    }
+};
+
+/// A vector for bulk data that may grow to many megabytes.
+template <class T>
+using LARGE_VECTOR = std::vector<T, LARGE_ALLOCATOR<T>>;
+
+}  // namespace UTIL
