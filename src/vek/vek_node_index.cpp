@@ -109,25 +109,30 @@ uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
 
 // Moves the group's run to the end, and leaves its old place unused.
 void VEK_NODE_INDEX::open(size_t index) {
-    if (m_chunks.empty() || m_end > m_chunks.back().data() + CHUNK_VALUES - GROUP_NODES)
-        m_end = m_chunks.emplace_back().data();
-    GROUP& group = m_groups[index];
-    const uint32_t* run = std::exchange(group.values, m_end);
-    m_end = std::copy_n(run, UTIL::count_bits(group.present), m_end);
+    // The run may grow to a whole group here.
+    make_room(GROUP_NODES);
+    move_to_end(index);
     m_open_group = index;
 }
 
 void VEK_NODE_INDEX::compact() {
-    size_t n_values = 0;
-    for (const GROUP& group : m_groups) n_values += UTIL::count_bits(group.present);
-    UTIL::LARGE_VECTOR<uint32_t> compacted(n_values);
-    uint32_t* next = compacted.data();
-    for (GROUP& group : m_groups) {
-        const uint32_t* run = std::exchange(group.values, next);
-        next = std::copy_n(run, UTIL::count_bits(group.present), next);
-    }
-    m_chunks.clear();
-    m_compacted = std::move(compacted);
-    m_open_group = NO_GROUP;
+    std::vector<CHUNK> old = std::exchange(m_chunks, {});
+    // The old chunks in the order in which the walk below is done with them.
+    std::vector<CHUNK*> by_last_group;
+    for (CHUNK& chunk : old) by_last_group.push_back(&chunk);
+    std::sort(by_last_group.begin(), by_last_group.end(),
+              [](const CHUNK* a, const CHUNK* b) { return a->last_group < b->last_group; });
+    auto next_done = by_last_group.begin();
+
     m_end = nullptr;
+    for (size_t index = 0; index < m_n_groups; ++index) {
+        const size_t n_values = UTIL::count_bits(m_groups[index].present);
+        if (n_values == 0) continue;
+        make_room(n_values);
+        move_to_end(index);
+        for (; next_done != by_last_group.end() && (*next_done)->last_group <= index; ++next_done) {
+            (*next_done)->values.reset();
+        }
+    }
+    m_open_group = NO_GROUP;
 }

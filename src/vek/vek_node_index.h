@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <absl/base/optimization.h>
@@ -145,16 +146,30 @@ public:
     }
 
     /// Lays the values out in node order, without the places that the passes left unused, so that a walk in that
-    /// order reads them in one sweep. `add` still works after it.
+    /// order reads them in one sweep. Each old chunk goes as soon as all its runs are copied, so this takes little
+    /// more memory than the values. `add` still works after it.
     void compact();
 
 private:
     static constexpr size_t GROUP_NODES = 64;
-    static constexpr size_t CHUNK_VALUES = 4096;
+    // A chunk fills a huge page, and is mapped on its own: freeing it gives the memory back at once.
+    static constexpr size_t CHUNK_BYTES = UTIL::HUGE_PAGE_SIZE;
+    static constexpr size_t CHUNK_VALUES = CHUNK_BYTES / sizeof(uint32_t);
 
     struct GROUP {
         uint64_t present = 0;
         uint32_t* values = nullptr;
+    };
+
+    struct FREE_CHUNK {
+        void operator()(uint32_t* values) const noexcept { UTIL::free_large(values, CHUNK_BYTES); }
+    };
+
+    /// Room for runs, which are written in place.
+    struct CHUNK {
+        std::unique_ptr<uint32_t[], FREE_CHUNK> values{static_cast<uint32_t*>(UTIL::allocate_large(CHUNK_BYTES))};
+        /// The highest group that has had a run here.
+        size_t last_group = 0;
     };
 
     static uint64_t bit_of(UTIL::NODE node) { return uint64_t{1} << node % GROUP_NODES; }
@@ -171,6 +186,21 @@ private:
     uint32_t get_hashed(UTIL::NODE node) const;
     uint32_t& add_elsewhere(UTIL::NODE node, uint32_t value);
     void open(size_t group);
+    /// Starts a new chunk unless the last one has room for that many values more.
+    void make_room(size_t n_values) {
+        if (m_chunks.empty() || m_end + n_values > m_chunks.back().values.get() + CHUNK_VALUES) {
+            m_end = m_chunks.emplace_back().values.get();
+        }
+    }
+
+    /// Puts the run of the group at the end of the last chunk, which must have room for it.
+    void move_to_end(size_t index) {
+        GROUP& group = m_groups[index];
+        const uint32_t* run = std::exchange(group.values, m_end);
+        m_end = std::copy_n(run, UTIL::count_bits(group.present), m_end);
+        CHUNK& last = m_chunks.back();
+        last.last_group = std::max(last.last_group, index);
+    }
 
     UTIL::NODE m_n_nodes;
     // Made for few values: they are all here, and the group table stays empty.
@@ -180,9 +210,7 @@ private:
     UTIL::LARGE_VECTOR<GROUP> m_groups;
     size_t m_n_groups = 0;
     // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
-    std::deque<std::array<uint32_t, CHUNK_VALUES>> m_chunks;
-    // All runs, in node order, once `compact` has put them there.
-    UTIL::LARGE_VECTOR<uint32_t> m_compacted;
+    std::vector<CHUNK> m_chunks;
     // Only the last run has room to grow. It belongs to this group, and ends there.
     static constexpr size_t NO_GROUP = SIZE_MAX;
     size_t m_open_group = NO_GROUP;

@@ -70,6 +70,35 @@ TEST_P(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
 
 INSTANTIATE_TEST_SUITE_P(BothForms, NodeIndex, ::testing::Values(VEK_NODE_INDEX::MANY, VEK_NODE_INDEX::FEW));
 
+// Two million nodes, so that the values take several chunks. The second pass reopens the groups of the upper half only,
+// which leaves the first pass's chunks holding live runs below and moved ones above, and the third goes back to the
+// lower half. Compacting must keep every chunk until all its runs are copied.
+TEST(NodeIndex, KeepsEveryValueOfPassesOverManyChunks) {
+    constexpr int N_LEAVES = 2000;
+    std::vector<MODULES::INSTANCE> leaves;
+    for (int leaf = 0; leaf < N_LEAVES; ++leaf) leaves.push_back({"i" + std::to_string(leaf), "L"});
+    std::vector<MODULES::PORT> ports;
+    for (int port = 0; port < 1000; ++port) ports.emplace_back(("p" + std::to_string(port)).c_str());
+    const MODULES design{{{"T", leaves}, {"L", {}, ports}}};
+    const UTIL::NODE n_nodes = design.hierarchy()->get_num_nodes();
+    VEK_NODE_INDEX index(*design.hierarchy());
+    std::vector<uint32_t> expected(n_nodes, VEK_NODE_INDEX::NONE);
+    const auto add_every_third = [&](UTIL::NODE first, UTIL::NODE end) {
+        for (UTIL::NODE node = first; node < end; node += 3) index.add(node, expected[node] = node ^ 0x5A5A5A5A);
+    };
+    add_every_third(0, n_nodes);
+    add_every_third(n_nodes / 2 + 2, n_nodes);
+    add_every_third(1, n_nodes / 2);
+
+    index.compact();
+    size_t n_wrong = 0;
+    for (UTIL::NODE node = 0; node < n_nodes; ++node) {
+        n_wrong +=
+            index.get(node) != expected[node] || index.contains(node) != (expected[node] != VEK_NODE_INDEX::NONE);
+    }
+    EXPECT_EQ(n_wrong, 0U);
+}
+
 // The chains go down, up and across, back to where they were, and from one occurrence of a module to another, as the
 // walks and traces do. Each port must get the node that the hierarchy gives its path.
 TEST(NodeLocator, FindsTheHierarchysNodeOfEveryPortWhereverTheLastChainLed) {
