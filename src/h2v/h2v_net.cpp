@@ -25,7 +25,7 @@ H2V_PORT* H2V_NET::get_port(int index) const {
 }
 
 H2V_PORT_REF* H2V_NET::get_portref(int index) const {
-    return checked_entry(m_portrefs, index);
+    return checked_entry(get_portrefs(), index);
 }
 
 H2V_PORT* H2V_NET::add_port(int port) {
@@ -51,7 +51,7 @@ H2V_PORT* H2V_NET::add_port(H2V_PORT* port) {
 
 void H2V_NET::add_portref(H2V_PORT_REF* pr) {
     TRN_CHECK(pr);
-    m_portrefs.push_back(pr);
+    m_portrefs.add(pr);
 }
 
 void H2V_NET::add_portref(int instance, int portref) {

@@ -175,6 +175,32 @@ TEST_F(GraphElements, ElementsCanBeJoinedByPointer) {
     EXPECT_THAT(second->get_portrefs(), ElementsAre(instance->lookup_portref(cell->get_port(0))));
 }
 
+// A net keeps one or two pins in place and more on the heap; whichever way, they keep their order, in copies too.
+TEST_F(GraphElements, ANetKeepsItsPinsInOrderFromOneToManyAndInACopy) {
+    H2V_MODULE* cell = add_module("cell", {"a", "b", "c", "d"});
+    H2V_MODULE* top = add_module("top");
+    H2V_INSTANCE* instance = add_instance(top, "i", cell);
+    H2V_NET* net = add_net(top);
+    std::vector<H2V_PORT_REF*> pins;
+    for (uint32_t port = 0; port < ROOM; ++port) {
+        net->bind_instance(instance, cell->get_port(static_cast<int>(port)));
+        pins.push_back(instance->get_portref(static_cast<int>(port)));
+        EXPECT_THAT(net->get_portrefs(), ::testing::ElementsAreArray(pins)) << pins.size() << " pins";
+        EXPECT_EQ(net->get_num_portrefs(), pins.size());
+        EXPECT_EQ(net->get_portref(static_cast<int>(port)), pins.back());
+    }
+    for (const size_t n_pins : {size_t{1}, size_t{2}, ROOM}) {
+        H2V_NET copy(H2V_ID(), symbol("copy"));
+        for (size_t pin = 0; pin < n_pins; ++pin) copy.add_portref(pins[pin]);
+        const H2V_NET copied = copy;
+        H2V_NET moved = std::move(copy);
+        EXPECT_THAT(copied.get_portrefs(), ::testing::ElementsAreArray(pins.data(), n_pins));
+        EXPECT_THAT(moved.get_portrefs(), ::testing::ElementsAreArray(pins.data(), n_pins));
+        moved = copied;
+        EXPECT_THAT(moved.get_portrefs(), ::testing::ElementsAreArray(pins.data(), n_pins));
+    }
+}
+
 TEST_F(GraphElements, EachNetKeepsItsOwnPortsInOrderWhenNetsTakeTurns) {
     H2V_MODULE* top = add_module("top", {"a", "b", "c", "d", "e"});
     H2V_NET* first = add_net(top);
