@@ -278,6 +278,9 @@ private:
     absl::flat_hash_map<uint32_t, CELL> m_cells;
     std::vector<ADDED_NODE>* m_last_added = nullptr;
     uint32_t m_last_xyz_index = 0;
+    // The cell before the last, to which the nodes often go back, and which then needs no lookup.
+    std::vector<ADDED_NODE>* m_previous_added = nullptr;
+    uint32_t m_previous_xyz_index = 0;
     // The number of GID types that the builder had when the last cell was entered.
     uint32_t m_n_decoding_types = 0;
     bool m_aliases_applied = false;
@@ -327,9 +330,14 @@ void NODEMAP64::enter_cell(GID64 gid) {
     if (xyz_index >= m_gid_builder->get_grid().get_n_cells()) check_decodes(gid);
     TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
     m_n_decoding_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
-    // The vector stays where it is until another cell joins the map, which happens only here.
+    std::swap(m_previous_added, m_last_added);
+    std::swap(m_previous_xyz_index, m_last_xyz_index);
+    if (m_last_added != nullptr && m_last_xyz_index == xyz_index) return;
+    const size_t n_cells = m_added.size();
     m_last_added = &m_added[xyz_index];
     m_last_xyz_index = xyz_index;
+    // A vector stays where it is until another cell joins the map, which happens only here.
+    if (m_added.size() != n_cells) m_previous_added = nullptr;
 }
 
 void NODEMAP64::apply_aliases(const IALIASES& aliases) {
@@ -359,6 +367,7 @@ void NODEMAP64::fill_cells(const IALIASES* aliases) {
     }
     m_added.clear();
     m_last_added = nullptr;
+    m_previous_added = nullptr;
 }
 
 const NODE_TABLE<GID64>& NODEMAP64::get_node_to_gid() const {
