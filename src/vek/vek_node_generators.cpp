@@ -563,12 +563,14 @@ private:
         const VEK::LOCATION cell = current_cell(walk);
         const UTIL::NODE block_node = m_generation.hybrid_nodes.locate(walk.get_hier_blks()).node;
         const UTIL::NODE block_rtl_node = walk.get_node();
+        const size_t block_depth = walk.get_hier_blks().size();
+        // Room for the longest chain, of which each mux takes what it needs.
         m_path.assign(walk.get_hier_blks().begin(), walk.get_hier_blks().end());
-        const size_t block_depth = m_path.size();
+        m_path.resize(block_depth + block.longest_chain);
         for (NOTED_MUX& noted : block.muxes) {
-            m_path.resize(block_depth + noted.chain.size());
             std::copy(noted.chain.begin(), noted.chain.end(), m_path.begin() + static_cast<ptrdiff_t>(block_depth));
-            const MUX mux{m_path, *noted.module->record, *noted.description, cell, block_rtl_node + noted.rtl_offset};
+            const H2V_INSTANCE_SPAN path(m_path.data(), block_depth + noted.chain.size());
+            const MUX mux{path, *noted.module->record, *noted.description, cell, block_rtl_node + noted.rtl_offset};
             for (size_t i = 0; i < noted.outputs.size(); ++i) {
                 const MUX_MODULE::OUTPUT& output = noted.module->outputs[i];
                 const UTIL::NODE mux_node = block_node + noted.outputs[i].offset;
