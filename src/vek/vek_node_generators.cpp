@@ -11,6 +11,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "h2v/h2v_fan_trace.h"
+#include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
 #include "vek/vek_counts.h"
 #include "vek/vek_full_traverse.h"
@@ -377,7 +378,8 @@ public:
           m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)),
           m_loads(generation.build),
           m_repeats(vek_repeating_modules(generation.build)),
-          m_blocks(generation.build.rtl_graph->get_num_modules()) {}
+          m_blocks(generation.build.rtl_graph->get_num_modules()),
+          m_holds_blocks(generation.build.rtl_graph->get_num_modules()) {}
 
     void enter_instance(H2V_IINSTANCE* instance) override {
         const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
@@ -400,14 +402,13 @@ public:
         const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
         const UTIL::MODULE_INDEX module = own(block->get_module())->get_index();
         BLOCK_MUXES& muxes = m_blocks[module];
-        // A block inside the one being noted takes placements of its own, which the notes cannot tell.
-        if (m_noting != nullptr) std::exchange(m_noting, nullptr)->state = BLOCK_MUXES::UNUSABLE;
         if (muxes.state == BLOCK_MUXES::COMPLETE &&
             walk.get_hier_blks().size() + muxes.longest_chain <= H2V_MAX_DEPTH) {
             replay(muxes);
             return true;
         }
-        if (muxes.state == BLOCK_MUXES::UNKNOWN && m_repeats[module]) {
+        // A block inside another takes placements of its own, which may be spare in one occurrence and not in the next.
+        if (muxes.state == BLOCK_MUXES::UNKNOWN && m_repeats[module] && !holds_blocks(block->get_module())) {
             muxes.state = BLOCK_MUXES::NOTING;
             m_noting = &muxes;
             m_block_depth = walk.get_hier_blks().size();
@@ -482,7 +483,7 @@ private:
     };
 
     struct BLOCK_MUXES {
-        enum STATE : uint8_t { UNKNOWN, NOTING, COMPLETE, UNUSABLE };
+        enum STATE : uint8_t { UNKNOWN, NOTING, COMPLETE };
 
         STATE state = UNKNOWN;
         std::vector<NOTED_MUX> muxes;
@@ -509,6 +510,21 @@ private:
         /// In the hierarchy of the instance tree.
         UTIL::NODE rtl_node;
     };
+
+    /// Whether a top-level block lies below the module, where the walk goes: through all but muxes.
+    bool holds_blocks(H2V_IMODULE* module) {
+        std::optional<bool>& known = m_holds_blocks[own(module)->get_index()];
+        if (known) return *known;
+        known = false;
+        for (H2V_IINSTANCE* instance : instances(module)) {
+            const PB::ZORD_MODULE& record = m_zord.get(instance->get_module());
+            if (is_top_level_ip(record) || (!is_prim_mux(record) && holds_blocks(instance->get_module()))) {
+                known = true;
+                break;
+            }
+        }
+        return *known;
+    }
 
     /// The entry for a mux of the block that is being noted, or null.
     NOTED_MUX* note(const MUX& mux, const MUX_MODULE& module, const PB::ZORD_MODULE_MUX_DESC& description) {
@@ -697,6 +713,7 @@ private:
     // By the index of the block's module.
     std::vector<bool> m_repeats;
     std::vector<BLOCK_MUXES> m_blocks;
+    std::vector<std::optional<bool>> m_holds_blocks;
     // Those of the block that the walk is noting, if any, and the block's depth and nodes.
     BLOCK_MUXES* m_noting = nullptr;
     size_t m_block_depth = 0;

@@ -127,6 +127,19 @@ TEST_F(NodeGenerators, MakeTheMuxesOfEachOccurrenceOfARoutingBlockAtItsOwnCell) 
     }
 }
 
+TEST_F(NodeGenerators, MakeTheMuxesOfABlockInsideABlockWhereverItIsNotSpare) {
+    rtl.module("shell").routing().add("b", "box");
+    chip.add("s0", "shell").add("s1", "shell");
+    rtl.place("s0", placement(1, 1));
+    rtl.place("s1", placement(2, 1));
+    rtl.place("s0/b", placement(1, 2, true));
+    rtl.place("s1/b", placement(2, 2));
+
+    for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED}) {
+        EXPECT_THAT(ROUTED(*this, mode).details, ElementsAre(Pair("/s1/b/m:out", "H 2,2,0 #0 2/2")));
+    }
+}
+
 TEST_F(NodeGenerators, DescribeAMuxThatIsNoTemplateByItsInstance) {
     PB::ZORD_MODULE::MUX_DESC generic = latched(mux_desc(TYPE::LEIM));
     generic.set_is_template(false);
