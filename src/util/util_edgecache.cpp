@@ -49,14 +49,17 @@ public:
     void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const override {
         for (const EC_NUMBERED_FEDGE& edge : m_edges) visit(edge);
     }
+    void for_each_run(absl::FunctionRef<void(const EC_NUMBERED_RUN&)> visit) const override {
+        for (const EC_NUMBERED_FEDGE& edge : m_edges) visit({edge.m_dst, edge.m_mux_index, edge.m_mux_output, 1});
+    }
 
 private:
     std::vector<NODE> m_subnodes;
     std::vector<EC_NUMBERED_FEDGE> m_edges;
 };
 
-NODE mux_output_of(const std::vector<NODE>& subnodes, const EC_NUMBERED_FEDGE& fedge) {
-    return fedge.m_mux_output == INVALID_NODE ? subnodes[fedge.m_dst] : fedge.m_mux_output;
+NODE mux_output_of(const std::vector<NODE>& subnodes, uint32_t dst, NODE mux_output) {
+    return mux_output == INVALID_NODE ? subnodes[dst] : mux_output;
 }
 
 /// Counts the edges into each node, and checks that they share its mux. Returns the nodes that several muxes merge
@@ -65,14 +68,15 @@ std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges,
     const std::vector<NODE>& subnodes = fedges.get_subnodes();
     std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
     std::vector<bool> is_merged(graph.m_nodes.size(), false);
-    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
-        EC_NODE& node = graph.m_nodes[fedge.m_dst];
-        ++node.m_edge_count;
-        if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = fedge.m_mux_index;
-        TRN_CHECK(node.m_mux_index == fedge.m_mux_index);
-        NODE& mux_output = mux_outputs[fedge.m_dst];
-        if (mux_output == INVALID_NODE) mux_output = mux_output_of(subnodes, fedge);
-        if (mux_output != mux_output_of(subnodes, fedge)) is_merged[fedge.m_dst] = true;
+    fedges.for_each_run([&](const EC_NUMBERED_RUN& run) {
+        EC_NODE& node = graph.m_nodes[run.m_dst];
+        node.m_edge_count += run.m_n_edges;
+        if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = run.m_mux_index;
+        TRN_CHECK(node.m_mux_index == run.m_mux_index);
+        const NODE run_output = mux_output_of(subnodes, run.m_dst, run.m_mux_output);
+        NODE& mux_output = mux_outputs[run.m_dst];
+        if (mux_output == INVALID_NODE) mux_output = run_output;
+        if (mux_output != run_output) is_merged[run.m_dst] = true;
     });
     return is_merged;
 }
@@ -94,7 +98,9 @@ EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
     fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
         const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
         graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
-        if (is_merged[fedge.m_dst]) graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge));
+        if (is_merged[fedge.m_dst]) {
+            graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge.m_dst, fedge.m_mux_output));
+        }
     });
     for (EC_NODE& node : graph.m_nodes) node.m_edge_index -= node.m_edge_count;
     return graph;
@@ -161,14 +167,16 @@ bool write_graph(ROW_WRITER& writer, const EC_GRAPH& graph) {
         writer.add(PB_GRAPH::kNodesFieldNumber, {static_cast<uint32_t>(node.m_subnode), sign_extend(node.m_mux_index),
                                                  node.m_edge_index, node.m_edge_count});
     }
+    // The mux outputs are few, and follow the edges in their order.
+    auto mux_output = graph.m_mux_outputs.begin();
     for (uint32_t i = 0; i < graph.m_edges.size(); ++i) {
         const EC_EDGE& edge = graph.m_edges[i];
-        const auto mux_output = graph.m_mux_outputs.find(i);
-        if (mux_output == graph.m_mux_outputs.end()) {
+        if (mux_output == graph.m_mux_outputs.end() || mux_output->first != i) {
             writer.add(PB_GRAPH::kEdgesFieldNumber, {sign_extend(edge.m_ipath_index), edge.m_src_index});
         } else {
             writer.add(PB_GRAPH::kEdgesFieldNumber,
                        {sign_extend(edge.m_ipath_index), edge.m_src_index, static_cast<uint32_t>(mux_output->second)});
+            ++mux_output;
         }
     }
     return writer.end_record();

@@ -91,6 +91,14 @@ struct EC_NUMBERED_FEDGE {
     NODE m_mux_output;
 };
 
+/// Edges that follow each other and share their destination, mux index and mux output, as in EC_NUMBERED_FEDGE.
+struct EC_NUMBERED_RUN {
+    uint32_t m_dst;
+    uint16_t m_mux_index;
+    NODE m_mux_output;
+    uint32_t m_n_edges;
+};
+
 class EDGECACHE_BUILDER final : public IEDGECACHE, public ISERIALIZABLE {
 public:
     /// Supplies the edges of one module with their ends numbered already, as a supplier that knows the range of its
@@ -101,8 +109,11 @@ public:
 
         /// Every end once, ascending.
         virtual const std::vector<NODE>& get_subnodes() const = 0;
-        /// Visits each edge in order; asked more than once.
+        /// Visits each edge in order.
         virtual void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const = 0;
+        /// Visits the same edges in the same order without their sources, as runs, which may stop anywhere: counting
+        /// them then costs no lookup of each source.
+        virtual void for_each_run(absl::FunctionRef<void(const EC_NUMBERED_RUN&)> visit) const = 0;
     };
 
     /// Borrows the hierarchy, which the printer needs.
