@@ -16,6 +16,9 @@
 
 namespace UTIL {
 
+// The top module's graph holds millions of nodes and edges, which are packed to 14 and 6 bytes rather than padded.
+#pragma pack(push, 2)
+
 struct EC_NODE {
     /// Below MAX_SUPPORTED_NODES, as every node is.
     uint32_t m_subnode = UINT32_MAX;
@@ -31,6 +34,10 @@ struct EC_EDGE {
     /// Into the graph's nodes.
     uint32_t m_src_index = UINT32_MAX;
 };
+
+#pragma pack(pop)
+
+static_assert(sizeof(EC_NODE) == 14 && sizeof(EC_EDGE) == 6);
 
 /// Nodes by ascending subnode, and edges grouped by their destination.
 struct EC_GRAPH {
