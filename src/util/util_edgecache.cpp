@@ -37,7 +37,7 @@ public:
         m_subnodes.reserve(arrivals.size());
         arrivals.for_each([&](NODE subnode, uint32_t arrival) {
             arrival_to_index[arrival] = static_cast<uint32_t>(m_subnodes.size());
-            m_subnodes.push_back(subnode);
+            m_subnodes.push_back(static_cast<EC_SUBNODE>(subnode));
         });
         for (EC_NUMBERED_FEDGE& edge : m_edges) {
             edge.m_src = arrival_to_index[edge.m_src];
@@ -45,7 +45,7 @@ public:
         }
     }
 
-    const std::vector<NODE>& get_subnodes() const override { return m_subnodes; }
+    const std::vector<EC_SUBNODE>& get_subnodes() const override { return m_subnodes; }
     void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const override {
         for (const EC_NUMBERED_FEDGE& edge : m_edges) visit(edge);
     }
@@ -54,18 +54,19 @@ public:
     }
 
 private:
-    std::vector<NODE> m_subnodes;
+    std::vector<EC_SUBNODE> m_subnodes;
     std::vector<EC_NUMBERED_FEDGE> m_edges;
 };
 
-NODE mux_output_of(const std::vector<NODE>& subnodes, uint32_t dst, NODE mux_output) {
-    return mux_output == INVALID_NODE ? subnodes[dst] : mux_output;
+NODE mux_output_of(const std::vector<EC_SUBNODE>& subnodes, uint32_t dst, NODE mux_output) {
+    if (mux_output != INVALID_NODE) return mux_output;
+    return subnodes[dst] != EC_NO_SUBNODE ? subnodes[dst] : INVALID_NODE;
 }
 
 /// Counts the edges into each node, and checks that they share its mux. Returns the nodes that several muxes merge
 /// into, which alone keep the mux of each edge.
 std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges, EC_GRAPH& graph) {
-    const std::vector<NODE>& subnodes = fedges.get_subnodes();
+    const std::vector<EC_SUBNODE>& subnodes = fedges.get_subnodes();
     std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
     std::vector<bool> is_merged(graph.m_nodes.size(), false);
     fedges.for_each_run([&](const EC_NUMBERED_RUN& run) {
@@ -83,7 +84,7 @@ std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges,
 
 EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
     EC_GRAPH graph;
-    const std::vector<NODE>& subnodes = fedges.get_subnodes();
+    const std::vector<EC_SUBNODE>& subnodes = fedges.get_subnodes();
     graph.m_nodes.resize(subnodes.size());
     for (size_t i = 0; i < subnodes.size(); ++i) graph.m_nodes[i].m_subnode = subnodes[i];
     const std::vector<bool> is_merged = count_edges(fedges, graph);

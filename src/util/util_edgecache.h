@@ -19,9 +19,13 @@ namespace UTIL {
 // The top module's graph holds millions of nodes and edges, which are packed to 14 and 6 bytes rather than padded.
 #pragma pack(push, 2)
 
+/// A subnode as a graph keeps it, in 32 bits, which hold every node below MAX_SUPPORTED_NODES. INVALID_NODE becomes
+/// EC_NO_SUBNODE.
+using EC_SUBNODE = uint32_t;
+constexpr EC_SUBNODE EC_NO_SUBNODE = UINT32_MAX;
+
 struct EC_NODE {
-    /// Below MAX_SUPPORTED_NODES, as every node is.
-    uint32_t m_subnode = UINT32_MAX;
+    EC_SUBNODE m_subnode = EC_NO_SUBNODE;
     /// Invalid if no edge enters the node.
     uint16_t m_mux_index = EC_FEDGE::INDEX_INVALID;
     /// The edges into the node, as a run of its graph's edges.
@@ -115,7 +119,7 @@ public:
         virtual ~INUMBERED_FEDGES() = default;
 
         /// Every end once, ascending.
-        virtual const std::vector<NODE>& get_subnodes() const = 0;
+        virtual const std::vector<EC_SUBNODE>& get_subnodes() const = 0;
         /// Visits each edge in order.
         virtual void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const = 0;
         /// Visits the same edges in the same order without their sources, as runs, which may stop anywhere: counting

@@ -108,6 +108,10 @@ private:
     std::vector<FRAME> m_frames;
 };
 
+UTIL::EC_SUBNODE to_ec_subnode(UTIL::NODE subnode) {
+    return subnode != UTIL::INVALID_NODE ? static_cast<UTIL::EC_SUBNODE>(subnode) : UTIL::EC_NO_SUBNODE;
+}
+
 }  // namespace
 
 VEK_CACHE_FEDGES::VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module,
@@ -148,19 +152,19 @@ void VEK_CACHE_FEDGES::number_ends() {
         for (uint64_t bits = m_is_end[word]; bits != 0; bits &= bits - 1) {
             const UTIL::NODE end = word * WORD_BITS + absl::countr_zero(bits);
             const UTIL::NODE subnode = converter.convert(end);
-            m_subnodes.push_back(subnode != UTIL::INVALID_NODE ? subnode : convert(end));
+            m_subnodes.push_back(to_ec_subnode(subnode != UTIL::INVALID_NODE ? subnode : convert(end)));
         }
     }
 }
 
-// Ends that fail to convert all become INVALID_NODE, and so one node.
+// Ends that fail to convert all become EC_NO_SUBNODE, and so one node.
 void VEK_CACHE_FEDGES::order_subnodes() {
     if (std::adjacent_find(m_subnodes.begin(), m_subnodes.end(), std::greater_equal<>()) == m_subnodes.end()) return;
-    std::vector<UTIL::NODE> sorted = m_subnodes;
+    std::vector<UTIL::EC_SUBNODE> sorted = m_subnodes;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     m_index_of_rank.reserve(m_subnodes.size());
-    for (const UTIL::NODE subnode : m_subnodes) {
+    for (const UTIL::EC_SUBNODE subnode : m_subnodes) {
         m_index_of_rank.push_back(
             static_cast<uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), subnode) - sorted.begin()));
     }

@@ -20,7 +20,7 @@ public:
     VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid_hierarchy,
                      const UTIL::IHIERARCHY& rtl_hierarchy);
 
-    const std::vector<UTIL::NODE>& get_subnodes() const override { return m_subnodes; }
+    const std::vector<UTIL::EC_SUBNODE>& get_subnodes() const override { return m_subnodes; }
     void for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const override;
     void for_each_run(absl::FunctionRef<void(const UTIL::EC_NUMBERED_RUN&)> visit) const override;
 
@@ -48,7 +48,7 @@ private:
     std::vector<uint32_t> m_ends_before;
     // By ascending hybrid subnode, the index of each end in `m_subnodes`; empty where that is its rank.
     std::vector<uint32_t> m_index_of_rank;
-    std::vector<UTIL::NODE> m_subnodes;
+    std::vector<UTIL::EC_SUBNODE> m_subnodes;
     // Of the mux outputs that are not the edge's destination, and those in the order in which edges first name them.
     absl::flat_hash_map<uint32_t, UTIL::NODE> m_outputs;
     std::vector<uint32_t> m_output_order;

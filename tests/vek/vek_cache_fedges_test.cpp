@@ -32,9 +32,10 @@ TEST(CacheFedges, NumberTheEndsInTheirRtlOrderAndMakeOneNodeOfThoseThatTheRtlLac
     std::vector<EDGE> numbered;
     const std::string output = output_of([&] {
         const VEK_CACHE_FEDGES fedges(edges, UTIL::TOP_MODULE, *hybrid.hierarchy(), *rtl.hierarchy());
+        const auto rtl_at = [&](const std::string& path) { return static_cast<UTIL::EC_SUBNODE>(rtl.node(path)); };
         EXPECT_EQ(fedges.get_subnodes(),
-                  (std::vector<UTIL::NODE>{rtl.node("/b:p"), rtl.node("/m:i"), rtl.node("/m:o"), rtl.node("/n:i"),
-                                           rtl.node("/n:o"), rtl.node("/c:p"), UTIL::INVALID_NODE}));
+                  (std::vector<UTIL::EC_SUBNODE>{rtl_at("/b:p"), rtl_at("/m:i"), rtl_at("/m:o"), rtl_at("/n:i"),
+                                                 rtl_at("/n:o"), rtl_at("/c:p"), UTIL::EC_NO_SUBNODE}));
         fedges.for_each([&](const UTIL::EC_NUMBERED_FEDGE& edge) {
             numbered.emplace_back(edge.m_src, edge.m_dst, edge.m_ipath_index, edge.m_mux_output);
         });
