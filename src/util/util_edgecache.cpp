@@ -46,9 +46,7 @@ public:
     }
 
     const std::vector<EC_SUBNODE>& get_subnodes() const override { return m_subnodes; }
-    void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const override {
-        for (const EC_NUMBERED_FEDGE& edge : m_edges) visit(edge);
-    }
+    void for_each(absl::FunctionRef<void(absl::Span<const EC_NUMBERED_FEDGE>)> visit) const override { visit(m_edges); }
     void for_each_run(absl::FunctionRef<void(const EC_NUMBERED_RUN&)> visit) const override {
         for (const EC_NUMBERED_FEDGE& edge : m_edges) visit({edge.m_dst, edge.m_mux_index, edge.m_mux_output, 1});
     }
@@ -64,7 +62,7 @@ NODE mux_output_of(const std::vector<EC_SUBNODE>& subnodes, uint32_t dst, NODE m
 }
 
 /// Counts the edges into each node, and checks that they share its mux. Returns the nodes that several muxes merge
-/// into, which alone keep the mux of each edge.
+/// into, which alone keep the mux of each edge, or nothing if there are none.
 std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges, EC_GRAPH& graph) {
     const std::vector<EC_SUBNODE>& subnodes = fedges.get_subnodes();
     std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
@@ -79,6 +77,7 @@ std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges,
         if (mux_output == INVALID_NODE) mux_output = run_output;
         if (mux_output != run_output) is_merged[run.m_dst] = true;
     });
+    if (std::find(is_merged.begin(), is_merged.end(), true) == is_merged.end()) return {};
     return is_merged;
 }
 
@@ -96,11 +95,13 @@ EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
         run_start += node.m_edge_count;
     }
     graph.m_edges.resize(run_start);
-    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
-        const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
-        graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
-        if (is_merged[fedge.m_dst]) {
-            graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge.m_dst, fedge.m_mux_output));
+    fedges.for_each([&](absl::Span<const EC_NUMBERED_FEDGE> batch) {
+        for (const EC_NUMBERED_FEDGE& fedge : batch) {
+            const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
+            graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
+            if (!is_merged.empty() && is_merged[fedge.m_dst]) {
+                graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge.m_dst, fedge.m_mux_output));
+            }
         }
     });
     for (EC_NODE& node : graph.m_nodes) node.m_edge_index -= node.m_edge_count;

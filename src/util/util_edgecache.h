@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <absl/functional/function_ref.h>
+#include <absl/types/span.h>
 
 #include <trnvek/util_edgecache.h>
 #include <trnvek/util_streams.h>
@@ -120,8 +121,8 @@ public:
 
         /// Every end once, ascending.
         virtual const std::vector<EC_SUBNODE>& get_subnodes() const = 0;
-        /// Visits each edge in order.
-        virtual void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const = 0;
+        /// Visits each edge in order, in batches, so that the call costs little beside the edges that it hands over.
+        virtual void for_each(absl::FunctionRef<void(absl::Span<const EC_NUMBERED_FEDGE>)> visit) const = 0;
         /// Visits the same edges in the same order without their sources, as runs, which may stop anywhere: counting
         /// them then costs no lookup of each source.
         virtual void for_each_run(absl::FunctionRef<void(const EC_NUMBERED_RUN&)> visit) const = 0;

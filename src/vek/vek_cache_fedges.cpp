@@ -1,6 +1,7 @@
 #include "vek/vek_cache_fedges.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -188,11 +189,13 @@ UTIL::NODE VEK_CACHE_FEDGES::mux_output_of(const VEK_CACHED_EDGE& edge) const {
 }
 
 // The edges of one path follow each other, and share their destination and mux output.
-void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const {
+void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(absl::Span<const UTIL::EC_NUMBERED_FEDGE>)> visit) const {
     if (m_edges.empty()) return;
     const VEK_CACHED_EDGE* run = &m_edges.front();
     uint32_t to_index = index_of(run->to);
     UTIL::NODE output = mux_output_of(*run);
+    std::array<UTIL::EC_NUMBERED_FEDGE, BATCH_EDGES> batch;
+    size_t n_batched = 0;
     for (const VEK_CACHED_EDGE& edge : m_edges) {
         // The splitter gives the index back as a signed 16-bit number.
         if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
@@ -201,8 +204,13 @@ void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_F
             to_index = index_of(edge.to);
             output = mux_output_of(edge);
         }
-        visit({index_of(edge.from), to_index, static_cast<uint16_t>(edge.path_index), 0, output});
+        batch[n_batched++] = {index_of(edge.from), to_index, static_cast<uint16_t>(edge.path_index), 0, output};
+        if (n_batched == batch.size()) {
+            visit(batch);
+            n_batched = 0;
+        }
     }
+    if (n_batched != 0) visit({batch.data(), n_batched});
 }
 
 void VEK_CACHE_FEDGES::for_each_run(absl::FunctionRef<void(const UTIL::EC_NUMBERED_RUN&)> visit) const {

@@ -21,11 +21,12 @@ public:
                      const UTIL::IHIERARCHY& rtl_hierarchy);
 
     const std::vector<UTIL::EC_SUBNODE>& get_subnodes() const override { return m_subnodes; }
-    void for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const override;
+    void for_each(absl::FunctionRef<void(absl::Span<const UTIL::EC_NUMBERED_FEDGE>)> visit) const override;
     void for_each_run(absl::FunctionRef<void(const UTIL::EC_NUMBERED_RUN&)> visit) const override;
 
 private:
     static constexpr size_t WORD_BITS = 64;
+    static constexpr size_t BATCH_EDGES = 256;
 
     void number_ends();
     void order_subnodes();
