@@ -99,10 +99,6 @@ public:
 
 private:
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
-    static constexpr size_t REPLAY_BATCH = 4096;
-
-    using EDGE = VEK_GENERATION::EDGES::value_type;
-
     struct CACHED_PATH {
         /// Counted from the key's first slot.
         SLOT slot;
@@ -161,8 +157,6 @@ private:
 
     STATE state_of(int path_index) const { return m_states[m_levels.back().first_slot + path_index]; }
     void replay(const CACHE& cache, bool hipi, const LEVEL& key);
-    /// Hands the builder the edges collected up to `end`, and makes room for at least `n_more`.
-    EDGE* hand_over(const EDGE* end, size_t n_more);
     size_t depth_around(UTIL::NODE node, size_t depth) const;
 
     VEK_GENERATION& m_generation;
@@ -176,8 +170,6 @@ private:
     std::vector<STATE> m_states;
     // Those of the path that `add` was last given, as offsets in its key.
     std::vector<uint32_t> m_kept_sources;
-    // The edges of the replay at hand, a batch at a time. It grows only for a run with more sources than a batch.
-    VEK_GENERATION::EDGES m_replayed;
     // By place among the ends of the cache at hand: the host's id of the end in the occurrence that replays it, and
     // whether a missing id keeps its paths from being replayed, as it does unless the end is in a spare row.
     std::vector<VEK::NODE_ID> m_end_ids;
