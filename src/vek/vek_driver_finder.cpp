@@ -118,7 +118,7 @@ void VEK_DRIVER_FINDER::add_drivers(const TRN_HITS& hits, VEK_DRIVERS& drivers) 
         const UTIL::NODE node = m_generation.hybrid_nodes.node_of(hit.m_instances, hit.m_port);
         // Nothing in a spare row has an id, which saves nearly every driver the slower test.
         const bool is_spare = !m_generation.primary_ids.contains(node) && vek_is_in_spare_row(m_generation.build, hit);
-        drivers.list.push_back({hit, node, is_spare});
+        drivers.list.push_back({hit, node, m_generation.primary_ids.get(node), is_spare});
     }
 }
 

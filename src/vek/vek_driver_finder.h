@@ -16,6 +16,8 @@ struct VEK_DRIVER {
     TRN_TRACE_RES hit;
     /// In the hybrid hierarchy.
     UTIL::NODE node;
+    /// The host's id of the node, NO_NODE_ID if it has none.
+    VEK::NODE_ID id;
     bool is_spare;
 };
 

@@ -34,11 +34,11 @@ protected:
 
     H2V_INSTANCE_SPAN current_path() const { return traversal("TRN_MCFS_GENERATOR").get_hier_blks(); }
 
+    /// For a caller that has the ids at hand already; the two ends serve only the report.
+    void add_edge_by_ids(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source, const VEK_EDGE_END& sink);
+
     VEK_GENERATION& m_generation;
     H2V_ZORD_VIEW* m_zord;
-
-private:
-    void add_edge_by_ids(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source, const VEK_EDGE_END& sink);
 };
 
 /// The edges out of the inserted routing elements, which count as CRF edges.
