@@ -33,6 +33,13 @@ const VEK_DRIVERS& VEK_DRIVER_FINDER::find(H2V_INSTANCE_SPAN instances, int path
     if (slot < feeding_ports.size() && feeding_ports[slot] != UTIL::PORT_INDEX_INVALID) {
         return find_from(SECTOR, instances, feeding_ports[slot]).drivers;
     }
+    return find_unfed(instances, path_index, input);
+}
+
+const VEK_DRIVERS& VEK_DRIVER_FINDER::find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input) {
+    const UTIL::MODULE_INDEX sector_module = module_of(instances.front());
+    std::vector<UTIL::PORT_INDEX>& feeding_ports = m_feeding_ports[sector_module];
+    const VEK_REPLAY_CACHE::SLOT slot = m_cache.get_first_slot() + path_index;
     const auto note_sector_exit = [&](const H2V_PORT* exit) {
         if (exit == nullptr || !m_cache.repeats(sector_module)) return;
         feeding_ports.resize(m_cache.count_slots(sector_module), UTIL::PORT_INDEX_INVALID);
@@ -80,9 +87,18 @@ const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::find_from(LEVEL level, H2V_IN
                                                              UTIL::PORT_INDEX port) {
     const H2V_INSTANCE_SPAN home_path = instances.first(level + 1);
     std::vector<ENTRY>& entries = m_entries[level];
+    if (port < entries.size()) {
+        const ENTRY& entry = entries[port];
+        if (std::equal(entry.home.begin(), entry.home.end(), home_path.begin(), home_path.end())) return entry;
+    }
+    return fill(level, home_path, port);
+}
+
+const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::fill(LEVEL level, H2V_INSTANCE_SPAN home_path,
+                                                        UTIL::PORT_INDEX port) {
+    std::vector<ENTRY>& entries = m_entries[level];
     if (port >= entries.size()) entries.resize(port + 1);
     ENTRY& entry = entries[port];
-    if (std::equal(entry.home.begin(), entry.home.end(), home_path.begin(), home_path.end())) return entry;
     entry.home.assign(home_path.begin(), home_path.end());
     entry.sector_exit = nullptr;
 

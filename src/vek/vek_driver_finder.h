@@ -85,8 +85,13 @@ private:
     /// A mux path in a tile: the tile's module, the mux's node counted from the tile's, and the path's index.
     using TILE_PATH = std::tuple<UTIL::MODULE_INDEX, UTIL::NODE, int>;
 
+    /// For an input that no port of its sector is known to feed alone. Out of line, as `fill` is.
+    [[gnu::noinline]] const VEK_DRIVERS& find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input);
     std::optional<TILE_PATH> path_in_tile(H2V_INSTANCE_SPAN instances, int path_index);
     const ENTRY& find_from(LEVEL level, H2V_INSTANCE_SPAN instances, UTIL::PORT_INDEX port);
+    /// Makes the entry of the port for the instances that `home_path` leads to. Kept out of line, so that the lookups
+    /// that find their entry need not save the registers that making one takes.
+    [[gnu::noinline]] const ENTRY& fill(LEVEL level, H2V_INSTANCE_SPAN home_path, UTIL::PORT_INDEX port);
     void trace(H2V_INSTANCE_SPAN instances, H2V_PORT* input, VEK_DRIVERS& drivers);
     void add_drivers(const TRN_HITS& hits, VEK_DRIVERS& drivers);
     RELATIVE_TRACE note_relative_trace(LEVEL level, const H2V_INSTANCE* home) const;
