@@ -137,16 +137,19 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     // Its edges went to the database when it was cached.
     if (state == STATE::INCOMPLETE) return;
 
-    const bool starts_at_output = traced.starting_output != UTIL::INVALID_NODE;
     size_t depth = depth_around(traced.sink, traced.enclosing_depth);
-    if (starts_at_output) depth = depth_around(traced.sources.front().node, depth);
+    if (traced.starting_output != UTIL::INVALID_NODE) depth = depth_around(traced.sources.front().node, depth);
     const LEVEL& key = m_levels[depth];
-    const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
 
     // A path under a key that never repeats, such as the top module, is kept for a database alone.
     const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
     const bool is_cacheable = depth != 0 && key.module->repeats;
-    if (!is_cacheable && !is_for_database) return;
+    if (is_cacheable || is_for_database) keep(traced, key, is_cacheable, is_for_database);
+}
+
+void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, bool is_cacheable, bool is_for_database) {
+    const bool starts_at_output = traced.starting_output != UTIL::INVALID_NODE;
+    const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
 
     // A path whose drivers are all spare here, or some of them where nothing numbers them, may find others elsewhere.
     const bool has_live_source = std::any_of(traced.sources.begin(), traced.sources.end(),

@@ -158,6 +158,10 @@ private:
     STATE state_of(int path_index) const { return m_states[m_levels.back().first_slot + path_index]; }
     void replay(const CACHE& cache, bool hipi, const LEVEL& key);
     size_t depth_around(UTIL::NODE node, size_t depth) const;
+    /// What `add` does with a path that is cached under `key` or kept for the database. Kept out of line, so that the
+    /// many paths that are neither need not save the registers that it takes.
+    [[gnu::noinline]] void keep(const VEK_TRACED_PATH& traced, const LEVEL& key, bool is_cacheable,
+                                bool is_for_database);
 
     VEK_GENERATION& m_generation;
     // The walk leaves out the occurrences of the first; the traces, the drivers in the second.
