@@ -22,7 +22,7 @@ struct VEK_DRIVER {
 };
 
 struct VEK_DRIVERS {
-    absl::InlinedVector<VEK_DRIVER, 1> list;
+    std::vector<VEK_DRIVER> list;
     /// How many instances of the mux's path the search never left.
     size_t enclosing_depth = 0;
 };
