@@ -171,16 +171,13 @@ void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, boo
     if (is_for_database) {
         // Traced again in each occurrence of its key, a path would give the database its edges once more in each.
         const bool is_retraced = !is_cached && key.module->repeats;
-        // A key gets its list with its first edge.
-        VEK_CACHED_EDGES* edges = nullptr;
         for (const uint32_t source : m_kept_sources) {
             const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index, offset(traced.output)};
             if (is_retraced &&
                 !m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index, edge.output).second) {
                 continue;
             }
-            if (edges == nullptr) edges = &m_database_edges[key_module];
-            edges->push_back(edge);
+            database_edges_of(key_module).push_back(edge);
         }
     }
     if (!is_cached) return;
@@ -198,4 +195,8 @@ void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, boo
     if (cache.runs.empty() || !continues(cache.runs.back(), run)) cache.runs.push_back(run);
     ++cache.runs.back().n_paths;
     cache.runs.back().n_sources += n_sources;
+}
+
+void VEK_REPLAY_CACHE::find_database_edges(UTIL::MODULE_INDEX key) {
+    m_last_database_key = &*m_database_edges.try_emplace(key).first;
 }

@@ -158,6 +158,12 @@ private:
     STATE state_of(int path_index) const { return m_states[m_levels.back().first_slot + path_index]; }
     void replay(const CACHE& cache, bool hipi, const LEVEL& key);
     size_t depth_around(UTIL::NODE node, size_t depth) const;
+    /// A key gets its list with its first edge.
+    VEK_CACHED_EDGES& database_edges_of(UTIL::MODULE_INDEX key) {
+        if (m_last_database_key == nullptr || m_last_database_key->first != key) find_database_edges(key);
+        return m_last_database_key->second;
+    }
+    void find_database_edges(UTIL::MODULE_INDEX key);
     /// What `add` does with a path that is cached under `key` or kept for the database. Kept out of line, so that the
     /// many paths that are neither need not save the registers that it takes.
     [[gnu::noinline]] void keep(const VEK_TRACED_PATH& traced, const LEVEL& key, bool is_cacheable,
@@ -179,6 +185,9 @@ private:
     std::vector<VEK::NODE_ID> m_end_ids;
     std::vector<uint8_t> m_is_end_missing;
     std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
+    // The key whose list was last given an edge, as the next edge nearly always goes to the same; null before the
+    // first.
+    std::pair<const UTIL::MODULE_INDEX, VEK_CACHED_EDGES>* m_last_database_key = nullptr;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
     absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;
 };
