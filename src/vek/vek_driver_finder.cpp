@@ -89,7 +89,10 @@ const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::find_from(LEVEL level, H2V_IN
     std::vector<ENTRY>& entries = m_entries[level];
     if (port < entries.size()) {
         const ENTRY& entry = entries[port];
-        if (std::equal(entry.home.begin(), entry.home.end(), home_path.begin(), home_path.end())) return entry;
+        // Compared one by one: there are one or two, too few to be worth a call of memcmp.
+        size_t depth = 0;
+        while (depth < home_path.size() && entry.home[depth] == home_path[depth]) ++depth;
+        if (depth == home_path.size()) return entry;
     }
     return fill(level, home_path, port);
 }
@@ -99,7 +102,7 @@ const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::fill(LEVEL level, H2V_INSTANC
     std::vector<ENTRY>& entries = m_entries[level];
     if (port >= entries.size()) entries.resize(port + 1);
     ENTRY& entry = entries[port];
-    entry.home.assign(home_path.begin(), home_path.end());
+    std::copy(home_path.begin(), home_path.end(), entry.home.begin());
     entry.sector_exit = nullptr;
 
     const H2V_INSTANCE* home = own(home_path.back());

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
-#include <absl/container/inlined_vector.h>
 
 #include "h2v/h2v_fan_trace.h"
 #include "vek/vek_replay_cache.h"
@@ -48,8 +47,9 @@ private:
     static_assert(N_LEVELS == TRN_RTL_TRACER_SIMPLE::N_WATCHED_LEVELS);
 
     struct ENTRY {
-        /// The instances down to the one whose port was traced.
-        absl::InlinedVector<const H2V_IINSTANCE*, N_LEVELS> home;
+        /// The instances down to the one whose port was traced, as many as the level takes; null before the first
+        /// trace.
+        std::array<const H2V_IINSTANCE*, N_LEVELS> home{};
         VEK_DRIVERS drivers;
         /// The port by which the trace left the sector, if it did so without a fork.
         const H2V_PORT* sector_exit = nullptr;
