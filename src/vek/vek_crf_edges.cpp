@@ -19,7 +19,7 @@ public:
           m_cache(generation),
           m_finder(generation, m_cache) {}
 
-    const VEK_REPLAY_CACHE& get_cache() const { return m_cache; }
+    VEK_REPLAY_CACHE& get_cache() { return m_cache; }
 
     void enter_instance(H2V_IINSTANCE* /*instance*/) override { m_cache.enter(current_path()); }
 
@@ -125,22 +125,26 @@ private:
 namespace {
 
 /// The edges through the muxes, and those that the mux nodes found.
-void add_mux_edges(VEK_GENERATION& generation) {
+VEK_DATABASE_EDGES add_mux_edges(VEK_GENERATION& generation) {
     const VEK_BUILD& build = generation.build;
     VEK_CRF_EDGE_GENERATOR generator(generation);
     trn_walk(build.rtl_graph, generator, trn_create_traverse_base(&generator, build.instance_tree, false));
     generation.add_untraced_edges(generation.cached_crf_edges);
-    if (generation.translate == nullptr) return;
-    for (const auto& [key, edges] : generator.get_cache().get_database_edges()) {
-        const VEK_CACHE_FEDGES fedges(edges, key, generation.hybrid_nodes.get_hierarchy(),
-                                      *generation.translate->get_hierarchy());
-        generation.translate->get_edgemap()->add_module(key, fedges);
-    }
+    return generator.get_cache().take_database_edges();
 }
 
 }  // namespace
 
-void vek_generate_crf_edges(VEK_GENERATION& generation) {
-    add_mux_edges(generation);
+VEK_DATABASE_EDGES vek_generate_crf_edges(VEK_GENERATION& generation) {
+    VEK_DATABASE_EDGES database_edges = add_mux_edges(generation);
     vek_generate_inserted_edges(generation);
+    return database_edges;
+}
+
+void vek_store_database_edges(const VEK_DATABASE_EDGES& edges, const UTIL::IHIERARCHY& hybrid,
+                              VEK::ITRANSLATE_BUILDER& translate) {
+    for (const auto& [key, module_edges] : edges) {
+        const VEK_CACHE_FEDGES fedges(module_edges, key, hybrid, *translate.get_hierarchy());
+        translate.get_edgemap()->add_module(key, fedges);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include <absl/strings/str_cat.h>
+
 #include "h2v/h2v_zord.h"
 #include "util/util_error.h"
 #include "util/util_hierarchy_path.h"
@@ -40,15 +42,15 @@ std::string VEK_POSITION::get_uid() const {
     return is_valid() ? m_flat_instance->uid() : std::string();
 }
 
-bool VEK_POSITION::write_uid(std::ostream& out, NS_SYMBOL::SYM module_name) const {
+bool VEK_POSITION::append_uid(std::string& out, NS_SYMBOL::SYM module_name) const {
     if (!is_valid()) return false;
     if (m_flat_instance->has_uid()) {
-        out << m_flat_instance->uid();
+        out += m_flat_instance->uid();
         return true;
     }
     if (!m_flat_instance->has_bposition()) return false;
     const PB::ZORD_POSITION& position = m_flat_instance->bposition();
-    out << module_name.str() << "_r" << position.row() << "_c" << position.col();
+    absl::StrAppend(&out, module_name.str(), "_r", position.row(), "_c", position.col());
     return true;
 }
 

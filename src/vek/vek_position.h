@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -34,8 +33,8 @@ public:
     /// Warns unless `is_valid`.
     virtual bool get_spare_row() const = 0;
     virtual std::string get_uid() const = 0;
-    /// Writes the uid, or without one a name made of `module_name`, the row and the column.
-    virtual bool write_uid(std::ostream& out, NS_SYMBOL::SYM module_name) const = 0;
+    /// Appends the uid, or without one a name made of `module_name`, the row and the column.
+    virtual bool append_uid(std::string& out, NS_SYMBOL::SYM module_name) const = 0;
 };
 
 /// Borrows the placements of the RTL graph and the annotations of the BLC graph.
@@ -56,7 +55,7 @@ public:
     bool has_block_position() const override { return is_valid() && m_flat_instance->has_bposition(); }
     bool get_spare_row() const override;
     std::string get_uid() const override;
-    bool write_uid(std::ostream& out, NS_SYMBOL::SYM module_name) const override;
+    bool append_uid(std::string& out, NS_SYMBOL::SYM module_name) const override;
 
     /// For debugging: prints `message`, the selected node and its path. An internal error if no node is selected.
     void print_selection(const std::string& message) const;

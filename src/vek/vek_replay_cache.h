@@ -25,6 +25,8 @@ struct VEK_CACHED_EDGE {
 
 /// Those of the top module run into millions.
 using VEK_CACHED_EDGES = std::deque<VEK_CACHED_EDGE>;
+/// The edges that a translate database keeps, by the module that they are cached under.
+using VEK_DATABASE_EDGES = std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES>;
 
 struct VEK_TRACED_SOURCE {
     UTIL::NODE node;
@@ -94,11 +96,15 @@ public:
     /// database.
     void add(const VEK_TRACED_PATH& traced);
 
-    /// The edges of all paths but the HIPI ones, replayable or not, by key module. Kept only for a translate database.
-    const std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES>& get_database_edges() const { return m_database_edges; }
+    /// Hands over the edges of all paths but the HIPI ones, replayable or not. Kept only for a translate database.
+    VEK_DATABASE_EDGES take_database_edges() {
+        m_last_database_key = nullptr;
+        return std::move(m_database_edges);
+    }
 
 private:
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
+
     struct CACHED_PATH {
         /// Counted from the key's first slot.
         SLOT slot;
@@ -184,10 +190,10 @@ private:
     // whether a missing id keeps its paths from being replayed, as it does unless the end is in a spare row.
     std::vector<VEK::NODE_ID> m_end_ids;
     std::vector<uint8_t> m_is_end_missing;
-    std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES> m_database_edges;
+    VEK_DATABASE_EDGES m_database_edges;
     // The key whose list was last given an edge, as the next edge nearly always goes to the same; null before the
     // first.
-    std::pair<const UTIL::MODULE_INDEX, VEK_CACHED_EDGES>* m_last_database_key = nullptr;
+    VEK_DATABASE_EDGES::value_type* m_last_database_key = nullptr;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
     absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;
 };

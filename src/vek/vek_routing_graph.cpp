@@ -36,8 +36,16 @@ public:
     }
 
 private:
+    // The database's CRF edges enter its edge cache only once the generation and its node tables are gone, which
+    // would otherwise take room beside them just where a build with a database needs the most.
     void run_phases(IBUILDER& builder, VEK::ITRANSLATE_BUILDER* translate) {
+        const VEK_DATABASE_EDGES database_edges = generate_graph(builder, translate);
+        if (translate != nullptr) vek_store_database_edges(database_edges, *m_hierarchy, *translate);
+    }
+
+    VEK_DATABASE_EDGES generate_graph(IBUILDER& builder, VEK::ITRANSLATE_BUILDER* translate) {
         VEK_GENERATION generation(m_build, *m_hierarchy, builder, translate);
+        VEK_DATABASE_EDGES database_edges;
         timed("populate fanin and fanout array takes: ",
               [&] { m_build.rtl_graph->populate_fanin_fanout(m_build.rtl_annss); });
         builder.begin_graph();
@@ -51,7 +59,7 @@ private:
         if (generation.translate != nullptr) timed("remap nodes takes: ", [&] { vek_remap_nodes(generation); });
         timed("generate CRF edges takes: ", [&] {
             builder.begin_edges(CRF);
-            vek_generate_crf_edges(generation);
+            database_edges = vek_generate_crf_edges(generation);
         });
         timed("generate FCD edges takes: ", [&] {
             builder.begin_edges(FCD);
@@ -67,6 +75,7 @@ private:
         });
         builder.end_edges();
         builder.end_graph();
+        return database_edges;
     }
 
     template <class PHASE>

@@ -39,10 +39,8 @@ void TRN_TOP_IP_GENERATOR::fail_on_unplaced(const TRN_ITRAVERSE& walk, const H2V
 }
 
 void TRN_TOP_IP_GENERATOR::add_uid(const H2V_IMODULE* master, UTIL::NODE node) {
-    std::ostringstream uid;
-    // The uid is stored, so its numbers must not follow the host's locale.
-    uid.imbue(std::locale::classic());
-    if (m_position.write_uid(uid, master->get_name())) {
-        m_tlblocks->add_uid(master->get_index(), node, m_rtl_symbols->add(uid.str()));
+    m_uid.clear();
+    if (m_position.append_uid(m_uid, master->get_name())) {
+        m_tlblocks->add_uid(master->get_index(), node, m_rtl_symbols->add(m_uid));
     }
 }

@@ -45,4 +45,6 @@ private:
     VEK_ISERIALIZER& m_serializer;
     UTIL::ITLBLOCKS_BUILDER* m_tlblocks;
     UTIL::SYMBOL_TABLE* m_rtl_symbols;
+    // Reused for each block, whose uid is only looked up or entered in the symbol table.
+    std::string m_uid;
 };

@@ -35,12 +35,12 @@ protected:
         const auto said = [](bool answered) { return answered ? "" : "no "; };
         VEK::LOCATION cell{8, 8, 8};
         VEK::PHYS_LOCATION point{8, 8};
-        std::ostringstream uid;
+        std::string uid;
         const bool has_cell = position.get_block_location(cell);
         const bool has_point = position.get_block_phys_location(point);
-        const bool has_uid = position.write_uid(uid, netlist.symbol("M"));
+        const bool has_uid = position.append_uid(uid, netlist.symbol("M"));
         return absl::StrCat(said(has_cell), cell.x, ",", cell.y, ",", cell.index, "; ", said(has_point), point.x, ",",
-                            point.y, "; '", position.get_uid(), "'; ", said(has_uid), "'", uid.str(), "'");
+                            point.y, "; '", position.get_uid(), "'; ", said(has_uid), "'", uid, "'");
     }
 
     const NETLIST netlist = instances();
