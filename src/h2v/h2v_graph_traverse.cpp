@@ -196,8 +196,9 @@ namespace {
 template <PB::ZORD_MODULE_LEVEL LEVEL>
 class TRN_TRAVERSE_LEVEL final : public TRN_TRAVERSE_BASE {
 public:
-    TRN_TRAVERSE_LEVEL(TRN_IVISITOR* visitor, H2V_IANNSS* annotations, const ZORD::IINSTANCE_TREE* tree, bool full)
-        : TRN_TRAVERSE_BASE(visitor, tree, full), m_zord(annotations->get_zord()) {}
+    TRN_TRAVERSE_LEVEL(TRN_IVISITOR* visitor, H2V_IANNSS* annotations, const ZORD::IINSTANCE_TREE* tree, bool full,
+                       TRN_IBLOCK_HANDLER* blocks = nullptr)
+        : TRN_TRAVERSE_BASE(visitor, tree, full), m_zord(annotations->get_zord()), m_blocks(blocks) {}
 
 private:
     void traverse_module(H2V_IMODULE* module) override {
@@ -207,13 +208,21 @@ private:
             if (!is_skipped()) {
                 if (step.action == ACTION::UNDECIDED) step.action = decide(step);
                 if (step.action == ACTION::DESCEND) {
-                    traverse_module(step.master);
+                    descend(step);
                 } else if (step.action == ACTION::VISIT) {
                     visit(step.instance);
                 }
             }
             pop_instance(*step.lookup);
         }
+    }
+
+    void descend(const STEP& step) {
+        // The walk takes the placements of top-level blocks alone.
+        const bool is_block = m_blocks != nullptr && *step.lookup;
+        if (is_block && m_blocks->enter_block(step.instance)) return;
+        traverse_module(step.master);
+        if (is_block) m_blocks->leave_block(step.instance);
     }
 
     /// Whether the walk takes the placements of the master's occurrences: of TL blocks, unless it is after sectors.
@@ -229,6 +238,7 @@ private:
     }
 
     H2V_ZORD_VIEW& m_zord;
+    TRN_IBLOCK_HANDLER* m_blocks;
 };
 
 using TRN_TRAVERSE_TOP_IP = TRN_TRAVERSE_LEVEL<PB::ZORD_MODULE::TOP_LEVEL_IP>;
@@ -248,8 +258,8 @@ std::unique_ptr<TRN_ITRAVERSE> trn_create_traverse_top_ip(TRN_IVISITOR* visitor,
 }
 
 std::unique_ptr<TRN_ITRAVERSE> trn_create_traverse_mux(TRN_IVISITOR* visitor, H2V_IANNSS* annotations,
-                                                       const ZORD::IINSTANCE_TREE* tree) {
-    return std::make_unique<TRN_TRAVERSE_MUX>(visitor, annotations, tree, false);
+                                                       const ZORD::IINSTANCE_TREE* tree, TRN_IBLOCK_HANDLER* blocks) {
+    return std::make_unique<TRN_TRAVERSE_MUX>(visitor, annotations, tree, false, blocks);
 }
 
 std::unique_ptr<TRN_ITRAVERSE> trn_create_traverse_sector(TRN_IVISITOR* visitor, H2V_IANNSS* annotations,

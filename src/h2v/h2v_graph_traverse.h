@@ -147,14 +147,28 @@ private:
     H2V_ZORD_VIEW& m_zord;
 };
 
+/// Lets the visitor of a mux walk deal with an occurrence of a top-level block as a whole.
+class TRN_IBLOCK_HANDLER {
+public:
+    virtual ~TRN_IBLOCK_HANDLER() = default;
+
+    /// At each occurrence of a top-level block that the walk does not skip, with the walk at the block: true if the
+    /// handler has dealt with all muxes below it, which the walk then leaves out.
+    virtual bool enter_block(H2V_IINSTANCE* block) = 0;
+    /// After the walk has been below a block that the handler did not deal with.
+    virtual void leave_block(H2V_IINSTANCE* block) = 0;
+};
+
 std::unique_ptr<TRN_ITRAVERSE> trn_create_traverse_base(TRN_IVISITOR* visitor, const ZORD::IINSTANCE_TREE* tree,
                                                         bool full);
 
-/// These visit only the outermost instances of one level, and no modules. The mux walk leaves out first-stage muxes.
+/// These visit only the outermost instances of one level, and no modules. The mux walk leaves out first-stage muxes,
+/// and asks `blocks`, which it borrows, if there is one, at each top-level block.
 std::unique_ptr<TRN_ITRAVERSE> trn_create_traverse_top_ip(TRN_IVISITOR* visitor, H2V_IANNSS* annotations,
                                                           const ZORD::IINSTANCE_TREE* tree, bool full);
 std::unique_ptr<TRN_ITRAVERSE> trn_create_traverse_mux(TRN_IVISITOR* visitor, H2V_IANNSS* annotations,
-                                                       const ZORD::IINSTANCE_TREE* tree);
+                                                       const ZORD::IINSTANCE_TREE* tree,
+                                                       TRN_IBLOCK_HANDLER* blocks = nullptr);
 std::unique_ptr<TRN_ITRAVERSE> trn_create_traverse_sector(TRN_IVISITOR* visitor, H2V_IANNSS* annotations,
                                                           const ZORD::IINSTANCE_TREE* tree);
 

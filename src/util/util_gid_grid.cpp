@@ -22,9 +22,8 @@ void GID_GRID::check_fits_gid() const {
     if (!fits_gid()) TRN_FAIL("A grid of %u x %u x %u cells is too large for a GID", m_nx, m_ny, m_nz);
 }
 
-uint32_t GID_GRID::get_xyz_index(uint32_t x, uint32_t y, uint32_t z) const {
-    if (!contains(x, y, z)) throw std::out_of_range("cell outside the GID grid");
-    return (x * m_ny + y) * m_nz + z;
+void GID_GRID::throw_outside_grid() {
+    throw std::out_of_range("cell outside the GID grid");
 }
 
 GID_GRID::CELL GID_GRID::get_cell(uint32_t xyz_index) const {

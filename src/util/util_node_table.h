@@ -14,11 +14,12 @@
 #include <trnvek/util_hierarchy.h>
 
 #include "util/util_bits.h"
+#include "util/util_hierarchy.h"
 #include "util/util_maps.h"
 
-/// Containers for millions of nodes. Nodes that are used together have numbers that lie close together, so these hash
-/// only the page that a node is on: they stay in the processor's cache where a plain hash map misses it every time, and
-/// they store no keys.
+/// Containers for millions of nodes. Nodes that are used together have numbers that lie close together, so these keep
+/// pages of nodes: they stay in the processor's cache where a plain hash map misses it every time, and they store no
+/// keys.
 
 namespace UTIL {
 
@@ -46,17 +47,16 @@ public:
 
     /// Null if the node has no value.
     const VALUE* find(NODE node) const {
-        const auto found = m_pages.find(node / PAGE_NODES);
-        if (found == m_pages.end()) return nullptr;
-        const PAGE& page = *found->second;
+        const PAGE* page = find_page(node / PAGE_NODES);
+        if (page == nullptr) return nullptr;
         const size_t offset = node % PAGE_NODES;
-        return page.contains(offset) ? &page.m_values[page.count_before(offset)] : nullptr;
+        return page->contains(offset) ? &page->m_values[page->count_before(offset)] : nullptr;
     }
     VALUE* find(NODE node) { return const_cast<VALUE*>(std::as_const(*this).find(node)); }
 
     /// The node's value, which is `value` unless it had one before.
     VALUE& find_or_add(NODE node, VALUE value) {
-        std::unique_ptr<PAGE>& page = m_pages[node / PAGE_NODES];
+        std::unique_ptr<PAGE>& page = page_slot(node / PAGE_NODES);
         if (page == nullptr) page = std::make_unique<PAGE>();
         const size_t offset = node % PAGE_NODES;
         if (page->contains(offset)) return page->m_values[page->count_before(offset)];
@@ -67,16 +67,11 @@ public:
     /// Calls `visit(node, value)` by ascending node.
     template <class VISIT>
     void for_each(VISIT visit) const {
-        for (const NODE page_number : sorted_keys(m_pages)) {
-            const PAGE& page = *m_pages.at(page_number);
-            auto value = page.m_values.begin();
-            for (size_t word = 0; word < PAGE_WORDS; ++word) {
-                const NODE first_node = page_number * PAGE_NODES + word * WORD_BITS;
-                for (uint64_t bits = page.m_present[word]; bits != 0; bits &= bits - 1) {
-                    visit(first_node + absl::countr_zero(bits), *value++);
-                }
-            }
+        for (NODE page_number = 0; page_number < m_pages.size(); ++page_number) {
+            if (m_pages[page_number] != nullptr) visit_page(page_number, *m_pages[page_number], visit);
         }
+        for (const NODE page_number : sorted_keys(m_far_pages))
+            visit_page(page_number, *m_far_pages.at(page_number), visit);
     }
 
 private:
@@ -108,7 +103,36 @@ private:
         std::vector<VALUE> m_values;
     };
 
-    absl::flat_hash_map<NODE, std::unique_ptr<PAGE>> m_pages;
+    // The pages of the nodes of a device, below MAX_SUPPORTED_NODES, are found by their number; the array grows to
+    // the last page that has a value, and takes a pointer for each 1,024 nodes before it. Beyond, pages are hashed.
+    static constexpr NODE NEAR_PAGES = MAX_SUPPORTED_NODES / PAGE_NODES;
+
+    const PAGE* find_page(NODE page_number) const {
+        if (page_number < m_pages.size()) return m_pages[page_number].get();
+        if (page_number < NEAR_PAGES) return nullptr;
+        const auto found = m_far_pages.find(page_number);
+        return found != m_far_pages.end() ? found->second.get() : nullptr;
+    }
+
+    std::unique_ptr<PAGE>& page_slot(NODE page_number) {
+        if (page_number >= NEAR_PAGES) return m_far_pages[page_number];
+        if (page_number >= m_pages.size()) m_pages.resize(page_number + 1);
+        return m_pages[page_number];
+    }
+
+    template <class VISIT>
+    static void visit_page(NODE page_number, const PAGE& page, VISIT& visit) {
+        auto value = page.m_values.begin();
+        for (size_t word = 0; word < PAGE_WORDS; ++word) {
+            const NODE first_node = page_number * PAGE_NODES + word * WORD_BITS;
+            for (uint64_t bits = page.m_present[word]; bits != 0; bits &= bits - 1) {
+                visit(first_node + absl::countr_zero(bits), *value++);
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<PAGE>> m_pages;
+    absl::flat_hash_map<NODE, std::unique_ptr<PAGE>> m_far_pages;
     size_t m_size = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
 
 #include <trnvek/pb/nodemap.pb.h>
 
@@ -118,6 +119,32 @@ private:
 };
 
 const auto has_lower_key = [](const auto& a, const auto& b) { return a.m_key < b.m_key; };
+
+/// Orders the nodes by key, and those of one key as they came, with `buffer` to merge into. The nodes of a cell come
+/// as a few ascending runs, about one from each kind of node, so merging neighbouring runs until one is left takes a
+/// few passes over them where a sort from scratch takes several more.
+void sort_by_key(std::vector<ADDED_NODE>& nodes, std::vector<ADDED_NODE>& buffer) {
+    absl::InlinedVector<size_t, 16> run_starts;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (i == 0 || has_lower_key(nodes[i], nodes[i - 1])) run_starts.push_back(i);
+    }
+    run_starts.push_back(nodes.size());
+    buffer.resize(nodes.size());
+    while (run_starts.size() > 2) {
+        // A run without a neighbour to merge with is copied as it is.
+        size_t n_merged = 0;
+        for (size_t run = 0; run + 1 < run_starts.size(); run += 2) {
+            const auto begin = nodes.begin() + run_starts[run];
+            const auto middle = nodes.begin() + run_starts[run + 1];
+            const auto end = nodes.begin() + run_starts[std::min(run + 2, run_starts.size() - 1)];
+            std::merge(begin, middle, middle, end, buffer.begin() + run_starts[run], has_lower_key);
+            run_starts[n_merged++] = run_starts[run];
+        }
+        run_starts[n_merged++] = nodes.size();
+        run_starts.resize(n_merged);
+        nodes.swap(buffer);
+    }
+}
 const auto is_same = [](const CNODE& a, const CNODE& b) {
     return a.m_key == b.m_key && a.m_cached == b.m_cached && a.m_driver == b.m_driver;
 };
@@ -251,6 +278,9 @@ private:
     absl::flat_hash_map<uint32_t, CELL> m_cells;
     std::vector<ADDED_NODE>* m_last_added = nullptr;
     uint32_t m_last_xyz_index = 0;
+    // The cell before the last, to which the nodes often go back, and which then needs no lookup.
+    std::vector<ADDED_NODE>* m_previous_added = nullptr;
+    uint32_t m_previous_xyz_index = 0;
     // The number of GID types that the builder had when the last cell was entered.
     uint32_t m_n_decoding_types = 0;
     bool m_aliases_applied = false;
@@ -300,9 +330,14 @@ void NODEMAP64::enter_cell(GID64 gid) {
     if (xyz_index >= m_gid_builder->get_grid().get_n_cells()) check_decodes(gid);
     TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
     m_n_decoding_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
-    // The vector stays where it is until another cell joins the map, which happens only here.
+    std::swap(m_previous_added, m_last_added);
+    std::swap(m_previous_xyz_index, m_last_xyz_index);
+    if (m_last_added != nullptr && m_last_xyz_index == xyz_index) return;
+    const size_t n_cells = m_added.size();
     m_last_added = &m_added[xyz_index];
     m_last_xyz_index = xyz_index;
+    // A vector stays where it is until another cell joins the map, which happens only here.
+    if (m_added.size() != n_cells) m_previous_added = nullptr;
 }
 
 void NODEMAP64::apply_aliases(const IALIASES& aliases) {
@@ -320,10 +355,11 @@ void NODEMAP64::seal() {
 
 void NODEMAP64::fill_cells(const IALIASES* aliases) {
     DRIVER_FINDER finder(aliases);
+    std::vector<ADDED_NODE> buffer;
     for (const uint32_t xyz_index : sorted_keys(m_added)) {
         // Moved out, so that the cells that follow can reuse its memory.
         std::vector<ADDED_NODE> nodes = std::move(m_added.at(xyz_index));
-        std::stable_sort(nodes.begin(), nodes.end(), has_lower_key);
+        sort_by_key(nodes, buffer);
         CELL cell;
         cell.reserve(nodes.size());
         for (const ADDED_NODE& added : nodes) finder.append(cell, added);
@@ -331,6 +367,7 @@ void NODEMAP64::fill_cells(const IALIASES* aliases) {
     }
     m_added.clear();
     m_last_added = nullptr;
+    m_previous_added = nullptr;
 }
 
 const NODE_TABLE<GID64>& NODEMAP64::get_node_to_gid() const {

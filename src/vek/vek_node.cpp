@@ -43,18 +43,6 @@ int32_t NODE_IMPL::get_clipped_length() const {
     }
 }
 
-VEK::LOCATION NODE_IMPL::get_location() const {
-    VEK::LOCATION location = m_origin;
-    if (m_type == PB::MUX_DESCRIPTION::LL && m_direction == PB::ZORD_NET::RIGHT) {
-        if (location.x != m_bounds.x_max && location.x != INT32_MAX) ++location.x;
-    } else if (m_length >= 1 && m_direction == PB::ZORD_NET::LEFT) {
-        location.x -= get_clipped_length();
-    } else if (m_length >= 1 && m_direction == PB::ZORD_NET::DOWN) {
-        location.y -= get_clipped_length();
-    }
-    return location;
-}
-
 std::ostream& operator<<(std::ostream& out, const NODE_IMPL& node) {
     return h2v_print_instances(out, node.m_instances) << ':' << node.m_port.get_port_name();
 }

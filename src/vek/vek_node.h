@@ -49,7 +49,17 @@ public:
     int32_t get_re_index() const override { return m_re_index; }
     int32_t get_length() const override { return m_length; }
     int32_t get_clipped_length() const override;
-    VEK::LOCATION get_location() const override;
+    VEK::LOCATION get_location() const override {
+        VEK::LOCATION location = m_origin;
+        if (m_type == PB::MUX_DESCRIPTION::LL && m_direction == PB::ZORD_NET::RIGHT) {
+            if (location.x != m_bounds.x_max && location.x != INT32_MAX) ++location.x;
+        } else if (m_length >= 1 && m_direction == PB::ZORD_NET::LEFT) {
+            location.x -= get_clipped_length();
+        } else if (m_length >= 1 && m_direction == PB::ZORD_NET::DOWN) {
+            location.y -= get_clipped_length();
+        }
+        return location;
+    }
     const UNIQUE_PORT_IMPL& get_port() const override { return m_port; }
 
     /// Prints "/a/b:port".

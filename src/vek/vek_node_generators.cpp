@@ -11,6 +11,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "h2v/h2v_fan_trace.h"
+#include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
 #include "vek/vek_counts.h"
 #include "vek/vek_full_traverse.h"
@@ -29,13 +30,13 @@ void vek_register_node(VEK_GENERATION& generation, H2V_INSTANCE_SPAN instances, 
     generation.translate->add_routing_node(generation.rtl_nodes.node_of(instances, port), node);
 }
 
-/// The same for a port of the instance that the walk is at. The walk carries the instance's node in the hierarchy of
-/// the instance tree, which numbers the modules of the RTL graph as the graph does.
-void vek_register_node(VEK_GENERATION& generation, const TRN_ITRAVERSE& walk, H2V_IPORT* port, const NODE_IMPL& node) {
+/// The same for a port of the instance at `instance_node` in the hierarchy of the instance tree, which numbers the
+/// modules of the RTL graph as the graph does.
+void vek_register_node(VEK_GENERATION& generation, UTIL::NODE instance_node, H2V_IPORT* port, const NODE_IMPL& node) {
     if (generation.translate == nullptr) return;
     const UTIL::MODULE_INDEX module = own(own(port)->get_parent())->get_index();
     const UTIL::NODE port_node =
-        generation.rtl_nodes.get_hierarchy().get_port_node(module, walk.get_node(), own(port)->get_index());
+        generation.rtl_nodes.get_hierarchy().get_port_node(module, instance_node, own(port)->get_index());
     generation.translate->add_routing_node(port_node, node);
 }
 
@@ -365,14 +366,20 @@ private:
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
 };
 
-class VEK_MUX_NODE_GENERATOR final : public VEK_VISITOR_BASE {
+/// Makes the nodes of the mux outputs. The muxes below a top-level block module that repeats are noted, in the order of
+/// the walk, at its first occurrence, with all that holds for them in every occurrence; the others are made from those
+/// notes, at their own nodes and cell, without a walk below them.
+class VEK_MUX_NODE_GENERATOR final : public VEK_VISITOR_BASE, public TRN_IBLOCK_HANDLER {
 public:
     explicit VEK_MUX_NODE_GENERATOR(VEK_GENERATION& generation)
         : m_generation(generation),
           m_zord(generation.rtl_zord),
           m_modules(generation.build.rtl_graph->get_num_modules()),
           m_tracer(trn_create_rtl_tracer_for_crf_node_generator(generation.build.rtl_annss)),
-          m_loads(generation.build) {}
+          m_loads(generation.build),
+          m_repeats(vek_repeating_modules(generation.build)),
+          m_blocks(generation.build.rtl_graph->get_num_modules()),
+          m_holds_blocks(generation.build.rtl_graph->get_num_modules()) {}
 
     void enter_instance(H2V_IINSTANCE* instance) override {
         const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
@@ -380,15 +387,40 @@ public:
         const PB::ZORD_MODULE& record = *module.record;
         if (record.mux_desc().is_first_stage()) return;
 
-        const MUX mux{walk.get_hier_blks(), record, mux_desc_of(m_zord, instance, record), current_cell(walk), walk};
+        const PB::ZORD_MODULE_MUX_DESC& description = mux_desc_of(m_zord, instance, record);
+        const MUX mux{walk.get_hier_blks(), record, description, current_cell(walk), walk.get_node()};
+        NOTED_MUX* noted = note(mux, module, description);
         for (const MUX_MODULE::OUTPUT& output : module.outputs) {
             const UTIL::NODE mux_node = m_generation.hybrid_nodes.node_of(mux.path, output.port);
             TRN_CHECK(mux_node != UTIL::IHIERARCHY::INVALID_NODE);
-            const std::optional<NODE_ID> node_id = represent_output(mux, output, mux_node);
-            if (!node_id) continue;
-            TRN_CHECK_TEXT(*node_id != VEK::NO_NODE_ID, "node_id != 0xffffffff");
-            if (module.has_hipi_nodes) add_hipi_node(mux, output.port, mux_node, *node_id);
+            add_output(mux, module, output, mux_node, nullptr);
+            if (noted != nullptr) noted->outputs.push_back(note(mux, output, mux_node, noted->chain.size()));
         }
+    }
+
+    bool enter_block(H2V_IINSTANCE* block) override {
+        const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
+        const UTIL::MODULE_INDEX module = own(block->get_module())->get_index();
+        BLOCK_MUXES& muxes = m_blocks[module];
+        if (muxes.state == BLOCK_MUXES::COMPLETE &&
+            walk.get_hier_blks().size() + muxes.longest_chain <= H2V_MAX_DEPTH) {
+            replay(muxes);
+            return true;
+        }
+        // A block inside another takes placements of its own, which may be spare in one occurrence and not in the next.
+        if (muxes.state == BLOCK_MUXES::UNKNOWN && m_repeats[module] && !holds_blocks(block->get_module())) {
+            muxes.state = BLOCK_MUXES::NOTING;
+            m_noting = &muxes;
+            m_block_depth = walk.get_hier_blks().size();
+            m_block_node = m_generation.hybrid_nodes.locate(walk.get_hier_blks()).node;
+            m_block_rtl_node = walk.get_node();
+        }
+        return false;
+    }
+
+    void leave_block(H2V_IINSTANCE* /*block*/) override {
+        if (m_noting == nullptr || traversal("VEK_NODE_GENERATOR").get_hier_blks().size() != m_block_depth) return;
+        std::exchange(m_noting, nullptr)->state = BLOCK_MUXES::COMPLETE;
     }
 
 private:
@@ -404,6 +436,12 @@ private:
         UTIL::NODE element = 0;
     };
 
+    /// Loads that hold in the occurrence that the last `chain_length` instances of the mux lead down from.
+    struct FOUND_LOADS {
+        const LOADS* loads;
+        size_t chain_length;
+    };
+
     /// What the generator asks of a mux module, which is the same at each of its occurrences. The merge types stay as
     /// the earlier passes left them while this one runs.
     struct MUX_MODULE {
@@ -416,6 +454,40 @@ private:
         bool has_hipi_nodes;
         /// The primary outputs.
         std::vector<OUTPUT> outputs;
+    };
+
+    /// A mux below a top-level block, as it is in every occurrence of the block's module.
+    struct NOTED_MUX {
+        /// What the trace memo holds for an output, under a key that takes the last instances `above` the block.
+        struct HELD_LOADS {
+            H2V_INSTANCES above;
+            LOADS loads;
+            size_t chain_length;
+        };
+
+        struct OUTPUT {
+            /// From the block's node to the output's.
+            UTIL::NODE offset;
+            /// For an output that may merge, as earlier occurrences found them.
+            std::vector<HELD_LOADS> loads;
+        };
+
+        /// Below the block.
+        std::vector<H2V_IINSTANCE*> chain;
+        const MUX_MODULE* module;
+        const PB::ZORD_MODULE_MUX_DESC* description;
+        /// From the block's node in the hierarchy of the instance tree to the mux's.
+        UTIL::NODE rtl_offset;
+        /// As in `module`.
+        std::vector<OUTPUT> outputs;
+    };
+
+    struct BLOCK_MUXES {
+        enum STATE : uint8_t { UNKNOWN, NOTING, COMPLETE };
+
+        STATE state = UNKNOWN;
+        std::vector<NOTED_MUX> muxes;
+        size_t longest_chain = 0;
     };
 
     const MUX_MODULE& mux_module(H2V_IMODULE* master) {
@@ -435,15 +507,116 @@ private:
         const PB::ZORD_MODULE& record;
         const PB::ZORD_MODULE_MUX_DESC& description;
         VEK::LOCATION cell;
-        /// The walk that is at the mux.
-        const TRN_ITRAVERSE& walk;
+        /// In the hierarchy of the instance tree.
+        UTIL::NODE rtl_node;
     };
+
+    /// Whether a top-level block lies below the module, where the walk goes: through all but muxes.
+    bool holds_blocks(H2V_IMODULE* module) {
+        std::optional<bool>& known = m_holds_blocks[own(module)->get_index()];
+        if (known) return *known;
+        known = false;
+        for (H2V_IINSTANCE* instance : instances(module)) {
+            const PB::ZORD_MODULE& record = m_zord.get(instance->get_module());
+            if (is_top_level_ip(record) || (!is_prim_mux(record) && holds_blocks(instance->get_module()))) {
+                known = true;
+                break;
+            }
+        }
+        return *known;
+    }
+
+    /// The entry for a mux of the block that is being noted, or null.
+    NOTED_MUX* note(const MUX& mux, const MUX_MODULE& module, const PB::ZORD_MODULE_MUX_DESC& description) {
+        if (m_noting == nullptr) return nullptr;
+        const H2V_INSTANCE_SPAN chain = mux.path.subspan(m_block_depth);
+        m_noting->longest_chain = std::max(m_noting->longest_chain, chain.size());
+        return &m_noting->muxes.emplace_back(
+            NOTED_MUX{{chain.begin(), chain.end()}, &module, &description, mux.rtl_node - m_block_rtl_node, {}});
+    }
+
+    NOTED_MUX::OUTPUT note(const MUX& mux, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node,
+                           size_t chain_in_block) {
+        NOTED_MUX::OUTPUT noted{mux_node - m_block_node, {}};
+        if (output.merge_type == PB::ZORD_APORT::POTENTIAL_MERGE) hold_loads(noted, mux, output.port, chain_in_block);
+        return noted;
+    }
+
+    /// The loads of an output that may merge, in the mux that the walk would be at.
+    FOUND_LOADS loads_of(NOTED_MUX::OUTPUT& noted, const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node,
+                         size_t chain_in_block) {
+        const H2V_INSTANCE_SPAN above_block = mux.path.first(mux.path.size() - chain_in_block);
+        for (const NOTED_MUX::HELD_LOADS& held : noted.loads) {
+            if (ends_with(above_block, held.above)) return {&held.loads, held.chain_length};
+        }
+        const FOUND_LOADS found = find_loads(mux.path, output, mux_node);
+        hold_loads(noted, mux, output, chain_in_block);
+        return found;
+    }
+
+    /// Keeps what the trace memo holds for the output of the mux, if anything. A key that lies inside the block holds
+    /// in all of its occurrences; one that reaches above it, in those below the same instances.
+    void hold_loads(NOTED_MUX::OUTPUT& noted, const MUX& mux, H2V_PORT* output, size_t chain_in_block) {
+        // Most blocks have one place in the module around them, and a few more.
+        constexpr size_t MAX_HELD = 4;
+        if (noted.loads.size() >= MAX_HELD) return;
+        const auto found = m_loads.find(mux.path, output);
+        if (!found) return;
+        const H2V_INSTANCE_SPAN above_block = mux.path.first(mux.path.size() - chain_in_block);
+        const H2V_INSTANCE_SPAN above =
+            above_block.last(found->chain_length > chain_in_block ? found->chain_length - chain_in_block : 0);
+        noted.loads.push_back({{above.begin(), above.end()}, *found->result, found->chain_length});
+    }
+
+    static bool ends_with(H2V_INSTANCE_SPAN instances, const H2V_INSTANCES& end) {
+        return instances.size() >= end.size() && std::equal(end.begin(), end.end(), instances.end() - end.size());
+    }
+
+    /// Makes the nodes of the muxes below the block that the walk is at, as the walk below it would.
+    void replay(BLOCK_MUXES& block) {
+        if (block.muxes.empty()) return;
+        const TRN_ITRAVERSE& walk = traversal("VEK_NODE_GENERATOR");
+        const VEK::LOCATION cell = current_cell(walk);
+        const UTIL::NODE block_node = m_generation.hybrid_nodes.locate(walk.get_hier_blks()).node;
+        const UTIL::NODE block_rtl_node = walk.get_node();
+        const size_t block_depth = walk.get_hier_blks().size();
+        // Room for the longest chain, of which each mux takes what it needs.
+        m_path.assign(walk.get_hier_blks().begin(), walk.get_hier_blks().end());
+        m_path.resize(block_depth + block.longest_chain);
+        for (NOTED_MUX& noted : block.muxes) {
+            std::copy(noted.chain.begin(), noted.chain.end(), m_path.begin() + static_cast<ptrdiff_t>(block_depth));
+            const H2V_INSTANCE_SPAN path(m_path.data(), block_depth + noted.chain.size());
+            const MUX mux{path, *noted.module->record, *noted.description, cell, block_rtl_node + noted.rtl_offset};
+            for (size_t i = 0; i < noted.outputs.size(); ++i) {
+                const MUX_MODULE::OUTPUT& output = noted.module->outputs[i];
+                const UTIL::NODE mux_node = block_node + noted.outputs[i].offset;
+                if (output.merge_type != PB::ZORD_APORT::POTENTIAL_MERGE) {
+                    add_output(mux, *noted.module, output, mux_node, nullptr);
+                    continue;
+                }
+                const FOUND_LOADS loads = loads_of(noted.outputs[i], mux, output.port, mux_node, noted.chain.size());
+                add_output(mux, *noted.module, output, mux_node, &loads);
+            }
+        }
+    }
+
+    /// `loads`, if known, are those of the output.
+    void add_output(const MUX& mux, const MUX_MODULE& module, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node,
+                    const FOUND_LOADS* loads) {
+        const std::optional<NODE_ID> node_id = represent_output(mux, output, mux_node, loads);
+        if (!node_id) return;
+        TRN_CHECK_TEXT(*node_id != VEK::NO_NODE_ID, "node_id != 0xffffffff");
+        if (module.has_hipi_nodes) add_hipi_node(mux, output.port, mux_node, *node_id);
+    }
 
     /// The id that stands for the output: that of a new node, or of the port that it merges into. None if that port is
     /// in a spare row, and so the output drives nothing.
-    std::optional<NODE_ID> represent_output(const MUX& mux, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node) {
+    std::optional<NODE_ID> represent_output(const MUX& mux, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node,
+                                            const FOUND_LOADS* loads) {
         switch (output.merge_type) {
-            case PB::ZORD_APORT::POTENTIAL_MERGE: return merge_if_possible(mux, output.port, mux_node);
+            case PB::ZORD_APORT::POTENTIAL_MERGE:
+                return merge_if_possible(mux, output.port, mux_node,
+                                         loads != nullptr ? *loads : find_loads(mux.path, output.port, mux_node));
             case PB::ZORD_APORT::MERGE:
                 TRN_CHECK_TEXT(m_generation.mux_to_blc_node_map.contains(mux_node),
                                "blc_node_iter != m_mux_to_blc_node_map->end()");
@@ -453,17 +626,18 @@ private:
     }
 
     // An output that drives one routing element and nothing else needs no node of its own.
-    std::optional<NODE_ID> merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node) {
-        const auto [loads, depth] = find_loads(mux.path, output, mux_node);
-        if (loads->n_elements == 0) return add_output_node(mux, output, mux_node);
+    std::optional<NODE_ID> merge_if_possible(const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node, FOUND_LOADS found) {
+        const LOADS& loads = *found.loads;
+        if (loads.n_elements == 0) return add_output_node(mux, output, mux_node);
 
-        TRN_CHECK_TEXT(!loads->drives_muxes || loads->n_elements == 1, "m_tracer->m_blc_res.size() == 1");
-        const UTIL::NODE blc_node = loads->is_numbered ? mux_node + loads->element : UTIL::INVALID_NODE;
-        if (!loads->drives_muxes && loads->n_elements == 1) {
+        TRN_CHECK_TEXT(!loads.drives_muxes || loads.n_elements == 1, "m_tracer->m_blc_res.size() == 1");
+        const UTIL::NODE blc_node = loads.is_numbered ? mux_node + loads.element : UTIL::INVALID_NODE;
+        if (!loads.drives_muxes && loads.n_elements == 1) {
             TRN_CHECK(blc_node != UTIL::IHIERARCHY::INVALID_NODE);
             m_generation.merge(mux_node, blc_node);
             const NODE_ID id = m_generation.primary_ids.get(blc_node);
-            if (id == VEK::NO_NODE_ID && is_in_spare_row(mux.path.first(depth), *loads)) return std::nullopt;
+            if (id == VEK::NO_NODE_ID && is_in_spare_row(mux.path.first(mux.path.size() - found.chain_length), loads))
+                return std::nullopt;
             return id;
         }
 
@@ -474,9 +648,8 @@ private:
         return id;
     }
 
-    /// What the loads of the output are, and how many of the mux's instances the trace for them never left.
-    std::pair<const LOADS*, size_t> find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE mux_node) {
-        if (const auto found = m_loads.find(path, output)) return {found->result, path.size() - found->chain_length};
+    FOUND_LOADS find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE mux_node) {
+        if (const auto found = m_loads.find(path, output)) return {found->result, found->chain_length};
         m_tracer->restart(path);
         m_tracer->trace_up_output(output);
         const TRN_HITS& elements = m_tracer->get_blc_res();
@@ -496,7 +669,7 @@ private:
             m_traced.element = node - mux_node;
         }
         m_loads.add(path, output, depth, m_traced);
-        return {&m_traced, depth};
+        return {&m_traced, path.size() - depth};
     }
 
     static bool is_below(H2V_INSTANCE_SPAN around, H2V_INSTANCE_SPAN instances) {
@@ -515,7 +688,7 @@ private:
         node.set_wire(mux.description.dir(), mux.description.length());
         node.set_re_index(vek_next_re_index(node.get_location(), m_generation.re_counters, type));
         const NODE_ID id = m_generation.primary_ids.add(mux_node, m_generation.builder.add_node(node));
-        vek_register_node(m_generation, mux.walk, output, node);
+        vek_register_node(m_generation, mux.rtl_node, output, node);
         return id;
     }
 
@@ -536,6 +709,18 @@ private:
     VEK_TRACE_MEMO<LOADS> m_loads;
     // What the last trace found.
     LOADS m_traced;
+
+    // By the index of the block's module.
+    std::vector<bool> m_repeats;
+    std::vector<BLOCK_MUXES> m_blocks;
+    std::vector<std::optional<bool>> m_holds_blocks;
+    // Those of the block that the walk is noting, if any, and the block's depth and nodes.
+    BLOCK_MUXES* m_noting = nullptr;
+    size_t m_block_depth = 0;
+    UTIL::NODE m_block_node = UTIL::INVALID_NODE;
+    UTIL::NODE m_block_rtl_node = UTIL::INVALID_NODE;
+    // The path of a mux that is replayed.
+    H2V_INSTANCES m_path;
 };
 
 }  // namespace
@@ -551,7 +736,9 @@ void vek_generate_inserted_nodes(VEK_GENERATION& generation) {
 
 void vek_generate_mux_nodes(VEK_GENERATION& generation) {
     VEK_MUX_NODE_GENERATOR generator(generation);
-    generation.walk_muxes(generator);
+    const VEK_BUILD& build = generation.build;
+    trn_walk(build.rtl_graph, generator,
+             trn_create_traverse_mux(&generator, build.rtl_annss, build.instance_tree, &generator));
     // The last pass: the edges look up the host's ids from here on.
     generation.primary_ids.compact();
 }

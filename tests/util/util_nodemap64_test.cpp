@@ -169,6 +169,23 @@ TEST_F(NodeMap, KeepsTheNodesOfACellThatTheAddsComeBackTo) {
                                  cell("key_nodes { key: 0 cached_node: 4 }"));
 }
 
+TEST_F(NodeMap, OrdersTheNodesOfACellByKeyAndThoseOfOneKeyAsTheyCame) {
+    // Four runs of ascending keys, which meet again at keys 0 and 2.
+    const NODEMAP map = build({{"H4:X0Y0Z0I2", 1},
+                               {"H4:X0Y0Z0I0", 2},
+                               {"H4:X0Y0Z0I2", 3},
+                               {"H4:X0Y0Z0I1", 4},
+                               {"LL:X0Y0Z0I0", 5},
+                               {"H4:X0Y0Z0I0", 6},
+                               {"H4:X0Y0Z0I2", 7}});
+    EXPECT_EQ(written(*map), header() +
+                                 cell("key_nodes { key: 0 cached_node: 2 } key_nodes { key: 1 cached_node: 4 } "
+                                      "key_nodes { key: 2 cached_node: 1 } key_nodes { key: 0x20000 cached_node: 5 } "
+                                      "more_nodes { key: 0 cached_node: 6 } more_nodes { key: 2 cached_node: 3 } "
+                                      "more_nodes { key: 2 cached_node: 7 }") +
+                                 cell("") + cell(""));
+}
+
 TEST_F(NodeMap, ReadsKeysInAnyOrderButRefusesWhatLies) {
     const std::string two_cells = header() + cell("") + cell("");
     const std::string two = "key_nodes { key: 2 cached_node: 7 }";

@@ -96,6 +96,50 @@ TEST_F(NodeGenerators, MergeAMuxOutputInEachOccurrenceByWhatItDrivesThere) {
     }
 }
 
+TEST_F(NodeGenerators, MakeTheMuxesOfEachOccurrenceOfARoutingBlockAtItsOwnCell) {
+    rtl.module("west").mux(mux_desc(TYPE::H, 4, NET::LEFT)).input("in0").output("out").path("in0", "out");
+    rtl.module("latch").mux(latched(mux_desc(TYPE::LEIM))).input("d").output("out").path("d", "out");
+    rtl.module("stage").input("in0").output("out").add("m", "west", {{"in0", "in0"}, {"out", "out"}});
+    rtl.module("duo").routing().input("in0").output("out").add("s", "stage", {{"in0", "in0"}, {"out", "n"}});
+    rtl.module("duo").add("h", "latch", {{"d", "n"}, {"out", "out"}});
+    // Next to the edge, the wire of `b` is clipped; `c` is spare.
+    chip.add("a", "duo").add("b", "duo").add("c", "duo").add("d", "duo");
+    rtl.place("a", placement(9, 1));
+    rtl.place("b", placement(1, 1));
+    rtl.place("c", placement(5, 2, true));
+    rtl.place("d", placement(9, 3));
+
+    for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED}) {
+        const ROUTED routed(*this, mode);
+        EXPECT_THAT(routed.nodes, ElementsAre("/a/s/m:out", "/a/h:out", "/a/h:out hipi", "/b/s/m:out", "/b/h:out",
+                                              "/b/h:out hipi", "/d/s/m:out", "/d/h:out", "/d/h:out hipi"));
+        EXPECT_THAT(routed.details,
+                    UnorderedElementsAre(Pair("/a/s/m:out", "H 5,1,0 #0 4/4"), Pair("/a/h:out", "LEIM 9,1,0 #0 0/0"),
+                                         Pair("/a/h:out hipi", "HIPI_LATCH 9,1,0 #0 -1/-1"),
+                                         Pair("/b/s/m:out", "H 0,1,0 #0 4/1"), Pair("/b/h:out", "LEIM 1,1,0 #0 0/0"),
+                                         Pair("/b/h:out hipi", "HIPI_LATCH 1,1,0 #0 -1/-1"),
+                                         Pair("/d/s/m:out", "H 5,3,0 #0 4/4"), Pair("/d/h:out", "LEIM 9,3,0 #0 0/0"),
+                                         Pair("/d/h:out hipi", "HIPI_LATCH 9,3,0 #0 -1/-1")));
+        EXPECT_THAT(routed.crf,
+                    UnorderedElementsAre("/a/s/m:out -> /a/h:out", "/b/s/m:out -> /b/h:out", "/d/s/m:out -> /d/h:out"));
+        EXPECT_THAT(routed.virtual_edges,
+                    ElementsAre("/a/h:out hipi => /a/h:out", "/b/h:out hipi => /b/h:out", "/d/h:out hipi => /d/h:out"));
+    }
+}
+
+TEST_F(NodeGenerators, MakeTheMuxesOfABlockInsideABlockWhereverItIsNotSpare) {
+    rtl.module("shell").routing().add("b", "box");
+    chip.add("s0", "shell").add("s1", "shell");
+    rtl.place("s0", placement(1, 1));
+    rtl.place("s1", placement(2, 1));
+    rtl.place("s0/b", placement(1, 2, true));
+    rtl.place("s1/b", placement(2, 2));
+
+    for (const ROUTED::MODE mode : {ROUTED::CACHED, ROUTED::UNCACHED}) {
+        EXPECT_THAT(ROUTED(*this, mode).details, ElementsAre(Pair("/s1/b/m:out", "H 2,2,0 #0 2/2")));
+    }
+}
+
 TEST_F(NodeGenerators, DescribeAMuxThatIsNoTemplateByItsInstance) {
     PB::ZORD_MODULE::MUX_DESC generic = latched(mux_desc(TYPE::LEIM));
     generic.set_is_template(false);
