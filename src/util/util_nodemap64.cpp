@@ -145,6 +145,7 @@ void sort_by_key(std::vector<ADDED_NODE>& nodes, std::vector<ADDED_NODE>& buffer
         nodes.swap(buffer);
     }
 }
+
 const auto is_same = [](const CNODE& a, const CNODE& b) {
     return a.m_key == b.m_key && a.m_cached == b.m_cached && a.m_driver == b.m_driver;
 };

@@ -45,6 +45,6 @@ void VEK_GENERATION::walk_top_level_blocks(TRN_IVISITOR& visitor) const {
              trn_create_traverse_top_ip(&visitor, build.rtl_annss, build.instance_tree, false));
 }
 
-void VEK_GENERATION::walk_muxes(TRN_IVISITOR& visitor) const {
-    trn_walk(build.rtl_graph, visitor, trn_create_traverse_mux(&visitor, build.rtl_annss, build.instance_tree));
+void VEK_GENERATION::walk_muxes(TRN_IVISITOR& visitor, TRN_IBLOCK_HANDLER* blocks) const {
+    trn_walk(build.rtl_graph, visitor, trn_create_traverse_mux(&visitor, build.rtl_annss, build.instance_tree, blocks));
 }

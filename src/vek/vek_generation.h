@@ -14,6 +14,8 @@
 #include "vek/vek_node_index.h"
 #include "vek/vek_routing_graph.h"
 
+class TRN_IBLOCK_HANDLER;
+
 /// Numbers the nodes of each type in each cell of the grid, in the order in which they are made.
 class VEK_RE_COUNTERS {
 public:
@@ -102,7 +104,8 @@ struct VEK_GENERATION {
 
     /// Both leave out spare rows.
     void walk_top_level_blocks(TRN_IVISITOR& visitor) const;
-    void walk_muxes(TRN_IVISITOR& visitor) const;
+    /// The mux walk asks `blocks`, if there is one, at each top-level block.
+    void walk_muxes(TRN_IVISITOR& visitor, TRN_IBLOCK_HANDLER* blocks = nullptr) const;
 
     const VEK_BUILD& build;
     H2V_ZORD_VIEW& rtl_zord;

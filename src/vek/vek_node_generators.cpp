@@ -736,9 +736,7 @@ void vek_generate_inserted_nodes(VEK_GENERATION& generation) {
 
 void vek_generate_mux_nodes(VEK_GENERATION& generation) {
     VEK_MUX_NODE_GENERATOR generator(generation);
-    const VEK_BUILD& build = generation.build;
-    trn_walk(build.rtl_graph, generator,
-             trn_create_traverse_mux(&generator, build.rtl_annss, build.instance_tree, &generator));
+    generation.walk_muxes(generator, &generator);
     // The last pass: the edges look up the host's ids from here on.
     generation.primary_ids.compact();
 }
