@@ -37,7 +37,7 @@ public:
         m_subnodes.reserve(arrivals.size());
         arrivals.for_each([&](NODE subnode, uint32_t arrival) {
             arrival_to_index[arrival] = static_cast<uint32_t>(m_subnodes.size());
-            m_subnodes.push_back(subnode);
+            m_subnodes.push_back(static_cast<EC_SUBNODE>(subnode));
         });
         for (EC_NUMBERED_FEDGE& edge : m_edges) {
             edge.m_src = arrival_to_index[edge.m_src];
@@ -45,41 +45,45 @@ public:
         }
     }
 
-    const std::vector<NODE>& get_subnodes() const override { return m_subnodes; }
-    void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const override {
-        for (const EC_NUMBERED_FEDGE& edge : m_edges) visit(edge);
+    const std::vector<EC_SUBNODE>& get_subnodes() const override { return m_subnodes; }
+    void for_each(absl::FunctionRef<void(absl::Span<const EC_NUMBERED_FEDGE>)> visit) const override { visit(m_edges); }
+    void for_each_run(absl::FunctionRef<void(const EC_NUMBERED_RUN&)> visit) const override {
+        for (const EC_NUMBERED_FEDGE& edge : m_edges) visit({edge.m_dst, edge.m_mux_index, edge.m_mux_output, 1});
     }
 
 private:
-    std::vector<NODE> m_subnodes;
+    std::vector<EC_SUBNODE> m_subnodes;
     std::vector<EC_NUMBERED_FEDGE> m_edges;
 };
 
-NODE mux_output_of(const std::vector<NODE>& subnodes, const EC_NUMBERED_FEDGE& fedge) {
-    return fedge.m_mux_output == INVALID_NODE ? subnodes[fedge.m_dst] : fedge.m_mux_output;
+NODE mux_output_of(const std::vector<EC_SUBNODE>& subnodes, uint32_t dst, NODE mux_output) {
+    if (mux_output != INVALID_NODE) return mux_output;
+    return subnodes[dst] != EC_NO_SUBNODE ? subnodes[dst] : INVALID_NODE;
 }
 
 /// Counts the edges into each node, and checks that they share its mux. Returns the nodes that several muxes merge
-/// into, which alone keep the mux of each edge.
+/// into, which alone keep the mux of each edge, or nothing if there are none.
 std::vector<bool> count_edges(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges, EC_GRAPH& graph) {
-    const std::vector<NODE>& subnodes = fedges.get_subnodes();
+    const std::vector<EC_SUBNODE>& subnodes = fedges.get_subnodes();
     std::vector<NODE> mux_outputs(graph.m_nodes.size(), INVALID_NODE);
     std::vector<bool> is_merged(graph.m_nodes.size(), false);
-    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
-        EC_NODE& node = graph.m_nodes[fedge.m_dst];
-        ++node.m_edge_count;
-        if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = fedge.m_mux_index;
-        TRN_CHECK(node.m_mux_index == fedge.m_mux_index);
-        NODE& mux_output = mux_outputs[fedge.m_dst];
-        if (mux_output == INVALID_NODE) mux_output = mux_output_of(subnodes, fedge);
-        if (mux_output != mux_output_of(subnodes, fedge)) is_merged[fedge.m_dst] = true;
+    fedges.for_each_run([&](const EC_NUMBERED_RUN& run) {
+        EC_NODE& node = graph.m_nodes[run.m_dst];
+        node.m_edge_count += run.m_n_edges;
+        if (node.m_mux_index == EC_FEDGE::INDEX_INVALID) node.m_mux_index = run.m_mux_index;
+        TRN_CHECK(node.m_mux_index == run.m_mux_index);
+        const NODE run_output = mux_output_of(subnodes, run.m_dst, run.m_mux_output);
+        NODE& mux_output = mux_outputs[run.m_dst];
+        if (mux_output == INVALID_NODE) mux_output = run_output;
+        if (mux_output != run_output) is_merged[run.m_dst] = true;
     });
+    if (std::find(is_merged.begin(), is_merged.end(), true) == is_merged.end()) return {};
     return is_merged;
 }
 
 EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
     EC_GRAPH graph;
-    const std::vector<NODE>& subnodes = fedges.get_subnodes();
+    const std::vector<EC_SUBNODE>& subnodes = fedges.get_subnodes();
     graph.m_nodes.resize(subnodes.size());
     for (size_t i = 0; i < subnodes.size(); ++i) graph.m_nodes[i].m_subnode = subnodes[i];
     const std::vector<bool> is_merged = count_edges(fedges, graph);
@@ -91,10 +95,14 @@ EC_GRAPH build_graph(const EDGECACHE_BUILDER::INUMBERED_FEDGES& fedges) {
         run_start += node.m_edge_count;
     }
     graph.m_edges.resize(run_start);
-    fedges.for_each([&](const EC_NUMBERED_FEDGE& fedge) {
-        const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
-        graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
-        if (is_merged[fedge.m_dst]) graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge));
+    fedges.for_each([&](absl::Span<const EC_NUMBERED_FEDGE> batch) {
+        for (const EC_NUMBERED_FEDGE& fedge : batch) {
+            const uint32_t index = graph.m_nodes[fedge.m_dst].m_edge_index++;
+            graph.m_edges[index] = {fedge.m_ipath_index, fedge.m_src};
+            if (!is_merged.empty() && is_merged[fedge.m_dst]) {
+                graph.m_mux_outputs.emplace(index, mux_output_of(subnodes, fedge.m_dst, fedge.m_mux_output));
+            }
+        }
     });
     for (EC_NODE& node : graph.m_nodes) node.m_edge_index -= node.m_edge_count;
     return graph;
@@ -161,14 +169,16 @@ bool write_graph(ROW_WRITER& writer, const EC_GRAPH& graph) {
         writer.add(PB_GRAPH::kNodesFieldNumber, {static_cast<uint32_t>(node.m_subnode), sign_extend(node.m_mux_index),
                                                  node.m_edge_index, node.m_edge_count});
     }
+    // The mux outputs are few, and follow the edges in their order.
+    auto mux_output = graph.m_mux_outputs.begin();
     for (uint32_t i = 0; i < graph.m_edges.size(); ++i) {
         const EC_EDGE& edge = graph.m_edges[i];
-        const auto mux_output = graph.m_mux_outputs.find(i);
-        if (mux_output == graph.m_mux_outputs.end()) {
+        if (mux_output == graph.m_mux_outputs.end() || mux_output->first != i) {
             writer.add(PB_GRAPH::kEdgesFieldNumber, {sign_extend(edge.m_ipath_index), edge.m_src_index});
         } else {
             writer.add(PB_GRAPH::kEdgesFieldNumber,
                        {sign_extend(edge.m_ipath_index), edge.m_src_index, static_cast<uint32_t>(mux_output->second)});
+            ++mux_output;
         }
     }
     return writer.end_record();

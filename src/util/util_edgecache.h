@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <absl/functional/function_ref.h>
+#include <absl/types/span.h>
 
 #include <trnvek/util_edgecache.h>
 #include <trnvek/util_streams.h>
@@ -16,9 +17,16 @@
 
 namespace UTIL {
 
+// The top module's graph holds millions of nodes and edges, which are packed to 14 and 6 bytes rather than padded.
+#pragma pack(push, 2)
+
+/// A subnode as a graph keeps it, in 32 bits, which hold every node below MAX_SUPPORTED_NODES. INVALID_NODE becomes
+/// EC_NO_SUBNODE.
+using EC_SUBNODE = uint32_t;
+constexpr EC_SUBNODE EC_NO_SUBNODE = UINT32_MAX;
+
 struct EC_NODE {
-    /// Below MAX_SUPPORTED_NODES, as every node is.
-    uint32_t m_subnode = UINT32_MAX;
+    EC_SUBNODE m_subnode = EC_NO_SUBNODE;
     /// Invalid if no edge enters the node.
     uint16_t m_mux_index = EC_FEDGE::INDEX_INVALID;
     /// The edges into the node, as a run of its graph's edges.
@@ -31,6 +39,10 @@ struct EC_EDGE {
     /// Into the graph's nodes.
     uint32_t m_src_index = UINT32_MAX;
 };
+
+#pragma pack(pop)
+
+static_assert(sizeof(EC_NODE) == 14 && sizeof(EC_EDGE) == 6);
 
 /// Nodes by ascending subnode, and edges grouped by their destination.
 struct EC_GRAPH {
@@ -91,6 +103,14 @@ struct EC_NUMBERED_FEDGE {
     NODE m_mux_output;
 };
 
+/// Edges that follow each other and share their destination, mux index and mux output, as in EC_NUMBERED_FEDGE.
+struct EC_NUMBERED_RUN {
+    uint32_t m_dst;
+    uint16_t m_mux_index;
+    NODE m_mux_output;
+    uint32_t m_n_edges;
+};
+
 class EDGECACHE_BUILDER final : public IEDGECACHE, public ISERIALIZABLE {
 public:
     /// Supplies the edges of one module with their ends numbered already, as a supplier that knows the range of its
@@ -100,9 +120,12 @@ public:
         virtual ~INUMBERED_FEDGES() = default;
 
         /// Every end once, ascending.
-        virtual const std::vector<NODE>& get_subnodes() const = 0;
-        /// Visits each edge in order; asked more than once.
-        virtual void for_each(absl::FunctionRef<void(const EC_NUMBERED_FEDGE&)> visit) const = 0;
+        virtual const std::vector<EC_SUBNODE>& get_subnodes() const = 0;
+        /// Visits each edge in order, in batches, so that the call costs little beside the edges that it hands over.
+        virtual void for_each(absl::FunctionRef<void(absl::Span<const EC_NUMBERED_FEDGE>)> visit) const = 0;
+        /// Visits the same edges in the same order without their sources, as runs, which may stop anywhere: counting
+        /// them then costs no lookup of each source.
+        virtual void for_each_run(absl::FunctionRef<void(const EC_NUMBERED_RUN&)> visit) const = 0;
     };
 
     /// Borrows the hierarchy, which the printer needs.

@@ -1,6 +1,7 @@
 #include "vek/vek_cache_fedges.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -84,8 +85,12 @@ private:
     };
 
     static const SHAPE& shape_of(HIERARCHY& in, UTIL::MODULE_INDEX module) {
+        const std::unique_ptr<SHAPE>& shape = in.shapes.at(module);
+        return shape != nullptr ? *shape : add_shape(in, module);
+    }
+
+    static const SHAPE& add_shape(HIERARCHY& in, UTIL::MODULE_INDEX module) {
         std::unique_ptr<SHAPE>& shape = in.shapes.at(module);
-        if (shape != nullptr) return *shape;
         shape = std::make_unique<SHAPE>();
         const int n_instances = in.hierarchy.get_modules()->get_module(static_cast<int>(module)).get_n_instances();
         for (int instance = 0; instance < n_instances; ++instance) {
@@ -104,6 +109,10 @@ private:
     std::vector<FRAME> m_frames;
 };
 
+UTIL::EC_SUBNODE to_ec_subnode(UTIL::NODE subnode) {
+    return subnode != UTIL::INVALID_NODE ? static_cast<UTIL::EC_SUBNODE>(subnode) : UTIL::EC_NO_SUBNODE;
+}
+
 }  // namespace
 
 VEK_CACHE_FEDGES::VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module,
@@ -111,19 +120,23 @@ VEK_CACHE_FEDGES::VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_I
     : m_edges(edges), m_module(module), m_hybrid(hybrid_hierarchy), m_rtl(rtl_hierarchy), m_path(&hybrid_hierarchy) {
     number_ends();
     order_subnodes();
-    for (const VEK_CACHED_EDGE& edge : m_edges) {
-        if (edge.output != edge.to && !m_outputs.contains(edge.output)) {
-            m_outputs.emplace(edge.output, convert(edge.output));
-        }
-    }
+    convert_outputs();
 }
 
 void VEK_CACHE_FEDGES::number_ends() {
-    uint32_t last = 0;
-    for (const VEK_CACHED_EDGE& edge : m_edges) last = std::max({last, edge.from, edge.to});
-    m_is_end.resize(size_t{last} / WORD_BITS + 1);
+    // The ends lie in the module, but one beyond it makes the bitmap longer, to be reported when it is converted.
+    m_is_end.resize(size_t{UTIL::count_nodes(m_hybrid, m_module)} / WORD_BITS + 1);
+    const auto mark = [&](uint32_t end) {
+        const size_t word = end / WORD_BITS;
+        if (word >= m_is_end.size()) m_is_end.resize(word + 1);
+        m_is_end[word] |= uint64_t{1} << end % WORD_BITS;
+    };
     for (const VEK_CACHED_EDGE& edge : m_edges) {
-        for (const uint32_t end : {edge.from, edge.to}) m_is_end[end / WORD_BITS] |= uint64_t{1} << end % WORD_BITS;
+        mark(edge.from);
+        mark(edge.to);
+        if (edge.output != edge.to && m_outputs.try_emplace(edge.output, UTIL::INVALID_NODE).second) {
+            m_output_order.push_back(edge.output);
+        }
     }
     m_ends_before.resize(m_is_end.size());
     uint32_t n_ends = 0;
@@ -140,23 +153,28 @@ void VEK_CACHE_FEDGES::number_ends() {
         for (uint64_t bits = m_is_end[word]; bits != 0; bits &= bits - 1) {
             const UTIL::NODE end = word * WORD_BITS + absl::countr_zero(bits);
             const UTIL::NODE subnode = converter.convert(end);
-            m_subnodes.push_back(subnode != UTIL::INVALID_NODE ? subnode : convert(end));
+            m_subnodes.push_back(to_ec_subnode(subnode != UTIL::INVALID_NODE ? subnode : convert(end)));
         }
     }
 }
 
-// Ends that fail to convert all become INVALID_NODE, and so one node.
+// Ends that fail to convert all become EC_NO_SUBNODE, and so one node.
 void VEK_CACHE_FEDGES::order_subnodes() {
     if (std::adjacent_find(m_subnodes.begin(), m_subnodes.end(), std::greater_equal<>()) == m_subnodes.end()) return;
-    std::vector<UTIL::NODE> sorted = m_subnodes;
+    std::vector<UTIL::EC_SUBNODE> sorted = m_subnodes;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     m_index_of_rank.reserve(m_subnodes.size());
-    for (const UTIL::NODE subnode : m_subnodes) {
+    for (const UTIL::EC_SUBNODE subnode : m_subnodes) {
         m_index_of_rank.push_back(
             static_cast<uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), subnode) - sorted.begin()));
     }
     m_subnodes = std::move(sorted);
+}
+
+// In the order of the edges, so that those that fail are reported in that order.
+void VEK_CACHE_FEDGES::convert_outputs() {
+    for (const uint32_t output : m_output_order) m_outputs[output] = convert(output);
 }
 
 uint32_t VEK_CACHE_FEDGES::index_of(uint32_t hybrid_subnode) const {
@@ -166,20 +184,41 @@ uint32_t VEK_CACHE_FEDGES::index_of(uint32_t hybrid_subnode) const {
     return m_index_of_rank.empty() ? rank : m_index_of_rank[rank];
 }
 
-void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const {
+UTIL::NODE VEK_CACHE_FEDGES::mux_output_of(const VEK_CACHED_EDGE& edge) const {
+    return edge.output != edge.to ? m_outputs.at(edge.output) : UTIL::INVALID_NODE;
+}
+
+// The edges of one path follow each other, and share their destination and mux output.
+void VEK_CACHE_FEDGES::for_each(absl::FunctionRef<void(absl::Span<const UTIL::EC_NUMBERED_FEDGE>)> visit) const {
     if (m_edges.empty()) return;
-    // The edges of one path follow each other, and share their destination.
-    uint32_t to = m_edges.front().to;
-    uint32_t to_index = index_of(to);
+    const VEK_CACHED_EDGE* run = &m_edges.front();
+    uint32_t to_index = index_of(run->to);
+    UTIL::NODE output = mux_output_of(*run);
+    std::array<UTIL::EC_NUMBERED_FEDGE, BATCH_EDGES> batch;
+    size_t n_batched = 0;
     for (const VEK_CACHED_EDGE& edge : m_edges) {
         // The splitter gives the index back as a signed 16-bit number.
         if (edge.path_index > INT16_MAX) TRN_FAIL("A mux has more than %d paths", INT16_MAX + 1);
-        if (edge.to != to) {
-            to = edge.to;
-            to_index = index_of(to);
+        if (edge.to != run->to || edge.output != run->output) {
+            run = &edge;
+            to_index = index_of(edge.to);
+            output = mux_output_of(edge);
         }
-        const UTIL::NODE output = edge.output != edge.to ? m_outputs.at(edge.output) : UTIL::INVALID_NODE;
-        visit({index_of(edge.from), to_index, static_cast<uint16_t>(edge.path_index), 0, output});
+        batch[n_batched++] = {index_of(edge.from), to_index, static_cast<uint16_t>(edge.path_index), 0, output};
+        if (n_batched == batch.size()) {
+            visit(batch);
+            n_batched = 0;
+        }
+    }
+    if (n_batched != 0) visit({batch.data(), n_batched});
+}
+
+void VEK_CACHE_FEDGES::for_each_run(absl::FunctionRef<void(const UTIL::EC_NUMBERED_RUN&)> visit) const {
+    for (auto edge = m_edges.begin(); edge != m_edges.end();) {
+        const VEK_CACHED_EDGE& run = *edge;
+        uint32_t n_edges = 0;
+        for (; edge != m_edges.end() && edge->to == run.to && edge->output == run.output; ++edge) ++n_edges;
+        visit({index_of(run.to), 0, mux_output_of(run), n_edges});
     }
 }
 

@@ -20,16 +20,21 @@ public:
     VEK_CACHE_FEDGES(const VEK_CACHED_EDGES& edges, UTIL::MODULE_INDEX module, const UTIL::IHIERARCHY& hybrid_hierarchy,
                      const UTIL::IHIERARCHY& rtl_hierarchy);
 
-    const std::vector<UTIL::NODE>& get_subnodes() const override { return m_subnodes; }
-    void for_each(absl::FunctionRef<void(const UTIL::EC_NUMBERED_FEDGE&)> visit) const override;
+    const std::vector<UTIL::EC_SUBNODE>& get_subnodes() const override { return m_subnodes; }
+    void for_each(absl::FunctionRef<void(absl::Span<const UTIL::EC_NUMBERED_FEDGE>)> visit) const override;
+    void for_each_run(absl::FunctionRef<void(const UTIL::EC_NUMBERED_RUN&)> visit) const override;
 
 private:
     static constexpr size_t WORD_BITS = 64;
+    static constexpr size_t BATCH_EDGES = 256;
 
     void number_ends();
     void order_subnodes();
+    void convert_outputs();
     /// The index in the graph's nodes of an end of an edge.
     uint32_t index_of(uint32_t hybrid_subnode) const;
+    /// The mux output of an edge as EC_NUMBERED_FEDGE has it.
+    UTIL::NODE mux_output_of(const VEK_CACHED_EDGE& edge) const;
     UTIL::NODE convert(UTIL::NODE hybrid_subnode) const;
     void report(const char* warning, UTIL::NODE hybrid_subnode) const;
     void report_steps() const;
@@ -44,7 +49,8 @@ private:
     std::vector<uint32_t> m_ends_before;
     // By ascending hybrid subnode, the index of each end in `m_subnodes`; empty where that is its rank.
     std::vector<uint32_t> m_index_of_rank;
-    std::vector<UTIL::NODE> m_subnodes;
-    // Of the mux outputs that are not the edge's destination.
+    std::vector<UTIL::EC_SUBNODE> m_subnodes;
+    // Of the mux outputs that are not the edge's destination, and those in the order in which edges first name them.
     absl::flat_hash_map<uint32_t, UTIL::NODE> m_outputs;
+    std::vector<uint32_t> m_output_order;
 };

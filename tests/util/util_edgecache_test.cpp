@@ -69,7 +69,7 @@ TEST_F(EdgeCache, FindsTheFirstEdgeBetweenTwoSubnodes) {
     for (const int format : {PB_BIN, PB_TXT}) check(read(written(m_cache, format), format));
 
     EXPECT_INTERNAL_ERROR(m_cache.add_module(2, FEDGES{{1, 2, 0, 0}, {3, 2, 1, 1}}),
-                          "node.m_mux_index == fedge.m_mux_index");
+                          "node.m_mux_index == run.m_mux_index");
 }
 
 TEST_F(EdgeCache, LooksUpTheFirstNodeOfASubnodeInAFileThatDoesNotSortThem) {
