@@ -39,14 +39,20 @@ private:
         for (int index = 0; index < record.paths_size(); ++index) {
             if (!m_cache.needs_trace(index)) continue;
             const PB::ZORD_MODULE_PATH& path = record.paths(index);
-            if (mux->get_port(path.out()) != out) {
-                out = mux->get_port(path.out());
-                m_traced.output = m_cache.get_occurrence().port_node(out);
-                m_traced.sink = representative_of(out, m_traced.output);
+            H2V_PORT* const path_out = mux->get_port(path.out());
+            // The paths of one output follow each other, and share their target.
+            if (path_out != out || path.is_hipi_path() != m_traced.hipi) {
+                if (path_out != out) {
+                    out = path_out;
+                    m_traced.output = m_cache.get_occurrence().port_node(out);
+                    m_traced.sink = representative_of(out, m_traced.output);
+                }
+                m_traced.hipi = path.is_hipi_path();
+                const VEK_NODE_INDEX& ids = m_traced.hipi ? m_generation.secondary_ids : m_generation.primary_ids;
+                m_target_id = ids.get(m_traced.get_target());
             }
             if (drives_nothing()) continue;
             m_traced.path_index = index;
-            m_traced.hipi = path.is_hipi_path();
             trace_path(instances, mux->get_port(path.in()), out);
             m_cache.add(m_traced);
         }
@@ -69,7 +75,8 @@ private:
             m_traced.enclosing_depth = instances.size();
             const UTIL::NODE from = representative_of(in, m_traced.starting_output);
             m_traced.sources.push_back({from, false});
-            add_path_edge(from, from == m_traced.starting_output ? VEK_EDGE_END(instances, in) : VEK_EDGE_END(), sink);
+            add_path_edge(from, m_generation.primary_ids.get(from),
+                          from == m_traced.starting_output ? VEK_EDGE_END(instances, in) : VEK_EDGE_END(), sink);
             return;
         }
 
@@ -81,7 +88,7 @@ private:
             } else {
                 ++m_traced.n_unnumbered;
             }
-            if (!driver.is_spare) add_path_edge(driver.node, driver.hit, sink);
+            if (!driver.is_spare) add_path_edge(driver.node, driver.id, driver.hit, sink);
         }
     }
 
@@ -92,10 +99,10 @@ private:
         return representative;
     }
 
-    void add_path_edge(UTIL::NODE from, const VEK_EDGE_END& source, const VEK_EDGE_END& sink) {
+    void add_path_edge(UTIL::NODE from, VEK::NODE_ID from_id, const VEK_EDGE_END& source, const VEK_EDGE_END& sink) {
         check_node(from, source);
         check_node(m_traced.get_target(), sink);
-        add_edge(from, m_traced.get_target(), source, sink, m_traced.hipi);
+        add_edge_by_ids(from_id, m_target_id, source, sink);
     }
 
     static void check_node(UTIL::NODE node, const VEK_EDGE_END& end) {
@@ -109,6 +116,8 @@ private:
     VEK_REPLAY_CACHE m_cache;
     VEK_DRIVER_FINDER m_finder;
     VEK_TRACED_PATH m_traced;
+    // The host's id of the target of `m_traced`.
+    VEK::NODE_ID m_target_id = VEK::NO_NODE_ID;
 };
 
 }  // namespace

@@ -33,6 +33,13 @@ const VEK_DRIVERS& VEK_DRIVER_FINDER::find(H2V_INSTANCE_SPAN instances, int path
     if (slot < feeding_ports.size() && feeding_ports[slot] != UTIL::PORT_INDEX_INVALID) {
         return find_from(SECTOR, instances, feeding_ports[slot]).drivers;
     }
+    return find_unfed(instances, path_index, input);
+}
+
+const VEK_DRIVERS& VEK_DRIVER_FINDER::find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input) {
+    const UTIL::MODULE_INDEX sector_module = module_of(instances.front());
+    std::vector<UTIL::PORT_INDEX>& feeding_ports = m_feeding_ports[sector_module];
+    const VEK_REPLAY_CACHE::SLOT slot = m_cache.get_first_slot() + path_index;
     const auto note_sector_exit = [&](const H2V_PORT* exit) {
         if (exit == nullptr || !m_cache.repeats(sector_module)) return;
         feeding_ports.resize(m_cache.count_slots(sector_module), UTIL::PORT_INDEX_INVALID);
@@ -80,10 +87,22 @@ const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::find_from(LEVEL level, H2V_IN
                                                              UTIL::PORT_INDEX port) {
     const H2V_INSTANCE_SPAN home_path = instances.first(level + 1);
     std::vector<ENTRY>& entries = m_entries[level];
+    if (port < entries.size()) {
+        const ENTRY& entry = entries[port];
+        // Compared one by one: there are one or two, too few to be worth a call of memcmp.
+        size_t depth = 0;
+        while (depth < home_path.size() && entry.home[depth] == home_path[depth]) ++depth;
+        if (depth == home_path.size()) return entry;
+    }
+    return fill(level, home_path, port);
+}
+
+const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::fill(LEVEL level, H2V_INSTANCE_SPAN home_path,
+                                                        UTIL::PORT_INDEX port) {
+    std::vector<ENTRY>& entries = m_entries[level];
     if (port >= entries.size()) entries.resize(port + 1);
     ENTRY& entry = entries[port];
-    if (std::equal(entry.home.begin(), entry.home.end(), home_path.begin(), home_path.end())) return entry;
-    entry.home.assign(home_path.begin(), home_path.end());
+    std::copy(home_path.begin(), home_path.end(), entry.home.begin());
     entry.sector_exit = nullptr;
 
     const H2V_INSTANCE* home = own(home_path.back());
@@ -118,7 +137,7 @@ void VEK_DRIVER_FINDER::add_drivers(const TRN_HITS& hits, VEK_DRIVERS& drivers) 
         const UTIL::NODE node = m_generation.hybrid_nodes.node_of(hit.m_instances, hit.m_port);
         // Nothing in a spare row has an id, which saves nearly every driver the slower test.
         const bool is_spare = !m_generation.primary_ids.contains(node) && vek_is_in_spare_row(m_generation.build, hit);
-        drivers.list.push_back({hit, node, is_spare});
+        drivers.list.push_back({hit, node, m_generation.primary_ids.get(node), is_spare});
     }
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
-#include <absl/container/inlined_vector.h>
 
 #include "h2v/h2v_fan_trace.h"
 #include "vek/vek_replay_cache.h"
@@ -16,11 +15,13 @@ struct VEK_DRIVER {
     TRN_TRACE_RES hit;
     /// In the hybrid hierarchy.
     UTIL::NODE node;
+    /// The host's id of the node, NO_NODE_ID if it has none.
+    VEK::NODE_ID id;
     bool is_spare;
 };
 
 struct VEK_DRIVERS {
-    absl::InlinedVector<VEK_DRIVER, 1> list;
+    std::vector<VEK_DRIVER> list;
     /// How many instances of the mux's path the search never left.
     size_t enclosing_depth = 0;
 };
@@ -46,8 +47,9 @@ private:
     static_assert(N_LEVELS == TRN_RTL_TRACER_SIMPLE::N_WATCHED_LEVELS);
 
     struct ENTRY {
-        /// The instances down to the one whose port was traced.
-        absl::InlinedVector<const H2V_IINSTANCE*, N_LEVELS> home;
+        /// The instances down to the one whose port was traced, as many as the level takes; null before the first
+        /// trace.
+        std::array<const H2V_IINSTANCE*, N_LEVELS> home{};
         VEK_DRIVERS drivers;
         /// The port by which the trace left the sector, if it did so without a fork.
         const H2V_PORT* sector_exit = nullptr;
@@ -83,8 +85,13 @@ private:
     /// A mux path in a tile: the tile's module, the mux's node counted from the tile's, and the path's index.
     using TILE_PATH = std::tuple<UTIL::MODULE_INDEX, UTIL::NODE, int>;
 
+    /// For an input that no port of its sector is known to feed alone. Out of line, as `fill` is.
+    [[gnu::noinline]] const VEK_DRIVERS& find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input);
     std::optional<TILE_PATH> path_in_tile(H2V_INSTANCE_SPAN instances, int path_index);
     const ENTRY& find_from(LEVEL level, H2V_INSTANCE_SPAN instances, UTIL::PORT_INDEX port);
+    /// Makes the entry of the port for the instances that `home_path` leads to. Kept out of line, so that the lookups
+    /// that find their entry need not save the registers that making one takes.
+    [[gnu::noinline]] const ENTRY& fill(LEVEL level, H2V_INSTANCE_SPAN home_path, UTIL::PORT_INDEX port);
     void trace(H2V_INSTANCE_SPAN instances, H2V_PORT* input, VEK_DRIVERS& drivers);
     void add_drivers(const TRN_HITS& hits, VEK_DRIVERS& drivers);
     RELATIVE_TRACE note_relative_trace(LEVEL level, const H2V_INSTANCE* home) const;

@@ -18,15 +18,14 @@ void report_invalid_end(const char* text, const VEK_EDGE_END& end) {
     h2v_print_instances(std::cout, end.instances);
 }
 
-// Out of the way of the edges that are added, which are nearly all: their path stays short enough to be inlined.
-[[gnu::cold]] void report_invalid_edge(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source,
-                                       const VEK_EDGE_END& sink) {
+}  // namespace
+
+void VEK_EDGE_GENERATOR::report_invalid_edge(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source,
+                                             const VEK_EDGE_END& sink) {
     if (to == VEK::NO_NODE_ID) report_invalid_end("Invalid dst node found! ", sink);
     if (from == VEK::NO_NODE_ID) report_invalid_end("Invalid src node found! ", source);
     std::cout << std::endl;
 }
-
-}  // namespace
 
 VEK::NODE_ID VEK_EDGE_GENERATOR::get_node_id(const VEK_EDGE_END& end) {
     const UTIL::NODE node = m_generation.hybrid_nodes.node_of(end.instances, end.port);
@@ -43,13 +42,6 @@ void VEK_EDGE_GENERATOR::add_edge(UTIL::NODE from, UTIL::NODE to, const VEK_EDGE
 void VEK_EDGE_GENERATOR::add_edge(const VEK_EDGE_END& source, const VEK_EDGE_END& sink) {
     const VEK::NODE_ID from = get_node_id(source);
     add_edge_by_ids(from, get_node_id(sink), source, sink);
-}
-
-void VEK_EDGE_GENERATOR::add_edge_by_ids(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source,
-                                         const VEK_EDGE_END& sink) {
-    if (from != VEK::NO_NODE_ID && to != VEK::NO_NODE_ID)
-        return m_generation.builder.add_edge(EDGE_IMPL(from, to, true));
-    report_invalid_edge(from, to, source, sink);
 }
 
 void VEK_EDGE_GENERATOR::add_net_fanin_edges(H2V_INSTANCE_SPAN instances, H2V_IPORT* port) {

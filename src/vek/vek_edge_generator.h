@@ -34,11 +34,21 @@ protected:
 
     H2V_INSTANCE_SPAN current_path() const { return traversal("TRN_MCFS_GENERATOR").get_hier_blks(); }
 
+    /// For a caller that has the ids at hand already; the two ends serve only the report.
+    void add_edge_by_ids(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source, const VEK_EDGE_END& sink) {
+        if (from != VEK::NO_NODE_ID && to != VEK::NO_NODE_ID) {
+            return m_generation.builder.add_edge(EDGE_IMPL(from, to, true));
+        }
+        report_invalid_edge(from, to, source, sink);
+    }
+
     VEK_GENERATION& m_generation;
     H2V_ZORD_VIEW* m_zord;
 
 private:
-    void add_edge_by_ids(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source, const VEK_EDGE_END& sink);
+    // Out of the way of the edges that are added, which are nearly all: their path stays short enough to be inlined.
+    [[gnu::cold]] static void report_invalid_edge(VEK::NODE_ID from, VEK::NODE_ID to, const VEK_EDGE_END& source,
+                                                  const VEK_EDGE_END& sink);
 };
 
 /// The edges out of the inserted routing elements, which count as CRF edges.

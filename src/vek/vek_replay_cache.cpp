@@ -11,8 +11,7 @@ VEK_REPLAY_CACHE::VEK_REPLAY_CACHE(VEK_GENERATION& generation)
       m_spare_nodes(generation.build, generation.hybrid_nodes.get_hierarchy(), VEK_SPARE_NODES::WHICH::ANY),
       m_spare_blocks(generation.build, generation.hybrid_nodes.get_hierarchy(),
                      VEK_SPARE_NODES::WHICH::TOP_LEVEL_BLOCKS),
-      m_modules(generation.build.rtl_graph->get_num_modules()),
-      m_replayed(REPLAY_BATCH) {
+      m_modules(generation.build.rtl_graph->get_num_modules()) {
     const std::vector<bool> repeats = vek_repeating_modules(generation.build);
     const std::vector<H2V_IMODULE*> top_down = vek_modules_top_down(generation.build.rtl_graph);
     for (auto next = top_down.rbegin(); next != top_down.rend(); ++next) {
@@ -73,14 +72,20 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
     UTIL::NODE sink = UTIL::INVALID_NODE;
     VEK::NODE_ID to = VEK::NO_NODE_ID;
 
-    // The edges are collected, a whole run at a time, and handed over in batches, so that the loop over the paths
-    // seldom calls anything.
-    EDGE* end_edge = m_replayed.data();
+    // Held here, neither the builder nor the ids need be looked up again after each edge that the builder is given.
+    VEK::ROUTING_GRAPH::IBUILDER& builder = m_generation.builder;
+    const VEK::NODE_ID* const end_ids = m_end_ids.data();
+    const auto add_edges = [&](absl::Span<const uint32_t> sources) {
+        // A driver in a spare row makes no edge, in a trace as here.
+        for (const uint32_t place : sources) {
+            if (end_ids[place] != VEK::NO_NODE_ID) builder.add_edge(EDGE_IMPL(end_ids[place], to, true));
+        }
+    };
     const CACHED_PATH* next_path = cache.paths.data();
     const uint32_t* next_source = cache.sources.data();
     for (const CACHED_RUN& run : cache.runs) {
         const absl::Span<const CACHED_PATH> paths(next_path, run.n_paths);
-        const uint32_t* source = next_source;
+        const absl::Span<const uint32_t> sources(next_source, run.n_sources);
         next_path += run.n_paths;
         next_source += run.n_sources;
         if (base + run.output != output) {
@@ -91,7 +96,7 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
         }
         if (sink != base + run.sink) continue;
         if (run.starting_output != NO_OFFSET &&
-            m_generation.representative_of(base + run.starting_output) != base + cache.ends[*source]) {
+            m_generation.representative_of(base + run.starting_output) != base + cache.ends[sources.front()]) {
             continue;
         }
         if (to == VEK::NO_NODE_ID) {
@@ -99,44 +104,26 @@ void VEK_REPLAY_CACHE::replay(const CACHE& cache, bool hipi, const LEVEL& key) {
             continue;
         }
 
-        if (m_replayed.data() + m_replayed.size() - end_edge < static_cast<ptrdiff_t>(run.n_sources)) {
-            end_edge = hand_over(end_edge, run.n_sources);
+        // Most replays find every end, and so replay every path of the run whole.
+        if (!is_any_end_missing) {
+            add_edges(sources);
+            for (const CACHED_PATH& path : paths) states[path.slot] = STATE::REPLAYED;
+            continue;
         }
-        // A path is replayed whole or not at all; most replays find every end, and are spared the check of each path.
-        // A driver in a spare row makes no edge, in a trace as here.
-        const auto replay_paths = [&](auto may_miss) {
-            for (const CACHED_PATH& path : paths) {
-                const absl::Span<const uint32_t> sources(source, path.n_sources);
-                source += path.n_sources;
-                if (may_miss && std::any_of(sources.begin(), sources.end(),
-                                            [&](uint32_t place) { return m_is_end_missing[place]; })) {
-                    states[path.slot] = STATE::INCOMPLETE;
-                    continue;
-                }
-                for (const uint32_t place : sources) {
-                    const VEK::NODE_ID from = m_end_ids[place];
-                    if (from != VEK::NO_NODE_ID) *end_edge++ = {from, to};
-                }
-                states[path.slot] = STATE::REPLAYED;
+        // Otherwise a path is replayed whole or not at all.
+        const uint32_t* source = sources.data();
+        for (const CACHED_PATH& path : paths) {
+            const absl::Span<const uint32_t> path_sources(source, path.n_sources);
+            source += path.n_sources;
+            if (std::any_of(path_sources.begin(), path_sources.end(),
+                            [&](uint32_t place) { return m_is_end_missing[place]; })) {
+                states[path.slot] = STATE::INCOMPLETE;
+                continue;
             }
-        };
-        if (is_any_end_missing) {
-            replay_paths(std::true_type());
-        } else {
-            replay_paths(std::false_type());
+            add_edges(path_sources);
+            states[path.slot] = STATE::REPLAYED;
         }
     }
-    hand_over(end_edge, 0);
-}
-
-VEK_REPLAY_CACHE::EDGE* VEK_REPLAY_CACHE::hand_over(const EDGE* end, size_t n_more) {
-    // Held here, the builder need not be looked up again after each call.
-    VEK::ROUTING_GRAPH::IBUILDER& builder = m_generation.builder;
-    for (const EDGE* edge = m_replayed.data(); edge != end; ++edge) {
-        builder.add_edge(EDGE_IMPL(edge->first, edge->second, true));
-    }
-    if (m_replayed.size() < n_more) m_replayed.resize(n_more);
-    return m_replayed.data();
 }
 
 size_t VEK_REPLAY_CACHE::depth_around(UTIL::NODE node, size_t depth) const {
@@ -150,16 +137,19 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     // Its edges went to the database when it was cached.
     if (state == STATE::INCOMPLETE) return;
 
-    const bool starts_at_output = traced.starting_output != UTIL::INVALID_NODE;
     size_t depth = depth_around(traced.sink, traced.enclosing_depth);
-    if (starts_at_output) depth = depth_around(traced.sources.front().node, depth);
+    if (traced.starting_output != UTIL::INVALID_NODE) depth = depth_around(traced.sources.front().node, depth);
     const LEVEL& key = m_levels[depth];
-    const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
 
     // A path under a key that never repeats, such as the top module, is kept for a database alone.
     const bool is_for_database = m_generation.translate != nullptr && !traced.hipi;
     const bool is_cacheable = depth != 0 && key.module->repeats;
-    if (!is_cacheable && !is_for_database) return;
+    if (is_cacheable || is_for_database) keep(traced, key, is_cacheable, is_for_database);
+}
+
+void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, bool is_cacheable, bool is_for_database) {
+    const bool starts_at_output = traced.starting_output != UTIL::INVALID_NODE;
+    const auto key_module = static_cast<UTIL::MODULE_INDEX>(key.module - m_modules.data());
 
     // A path whose drivers are all spare here, or some of them where nothing numbers them, may find others elsewhere.
     const bool has_live_source = std::any_of(traced.sources.begin(), traced.sources.end(),
@@ -181,16 +171,13 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     if (is_for_database) {
         // Traced again in each occurrence of its key, a path would give the database its edges once more in each.
         const bool is_retraced = !is_cached && key.module->repeats;
-        // A key gets its list with its first edge.
-        VEK_CACHED_EDGES* edges = nullptr;
         for (const uint32_t source : m_kept_sources) {
             const VEK_CACHED_EDGE edge{source, offset(traced.sink), traced.path_index, offset(traced.output)};
             if (is_retraced &&
                 !m_database_retraced.emplace(key_module, edge.from, edge.to, edge.path_index, edge.output).second) {
                 continue;
             }
-            if (edges == nullptr) edges = &m_database_edges[key_module];
-            edges->push_back(edge);
+            database_edges_of(key_module).push_back(edge);
         }
     }
     if (!is_cached) return;
@@ -208,4 +195,8 @@ void VEK_REPLAY_CACHE::add(const VEK_TRACED_PATH& traced) {
     if (cache.runs.empty() || !continues(cache.runs.back(), run)) cache.runs.push_back(run);
     ++cache.runs.back().n_paths;
     cache.runs.back().n_sources += n_sources;
+}
+
+void VEK_REPLAY_CACHE::find_database_edges(UTIL::MODULE_INDEX key) {
+    m_last_database_key = &*m_database_edges.try_emplace(key).first;
 }

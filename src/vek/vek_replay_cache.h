@@ -97,13 +97,13 @@ public:
     void add(const VEK_TRACED_PATH& traced);
 
     /// Hands over the edges of all paths but the HIPI ones, replayable or not. Kept only for a translate database.
-    VEK_DATABASE_EDGES take_database_edges() { return std::move(m_database_edges); }
+    VEK_DATABASE_EDGES take_database_edges() {
+        m_last_database_key = nullptr;
+        return std::move(m_database_edges);
+    }
 
 private:
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
-    static constexpr size_t REPLAY_BATCH = 4096;
-
-    using EDGE = VEK_GENERATION::EDGES::value_type;
 
     struct CACHED_PATH {
         /// Counted from the key's first slot.
@@ -163,9 +163,17 @@ private:
 
     STATE state_of(int path_index) const { return m_states[m_levels.back().first_slot + path_index]; }
     void replay(const CACHE& cache, bool hipi, const LEVEL& key);
-    /// Hands the builder the edges collected up to `end`, and makes room for at least `n_more`.
-    EDGE* hand_over(const EDGE* end, size_t n_more);
     size_t depth_around(UTIL::NODE node, size_t depth) const;
+    /// A key gets its list with its first edge.
+    VEK_CACHED_EDGES& database_edges_of(UTIL::MODULE_INDEX key) {
+        if (m_last_database_key == nullptr || m_last_database_key->first != key) find_database_edges(key);
+        return m_last_database_key->second;
+    }
+    void find_database_edges(UTIL::MODULE_INDEX key);
+    /// What `add` does with a path that is cached under `key` or kept for the database. Kept out of line, so that the
+    /// many paths that are neither need not save the registers that it takes.
+    [[gnu::noinline]] void keep(const VEK_TRACED_PATH& traced, const LEVEL& key, bool is_cacheable,
+                                bool is_for_database);
 
     VEK_GENERATION& m_generation;
     // The walk leaves out the occurrences of the first; the traces, the drivers in the second.
@@ -178,13 +186,14 @@ private:
     std::vector<STATE> m_states;
     // Those of the path that `add` was last given, as offsets in its key.
     std::vector<uint32_t> m_kept_sources;
-    // The edges of the replay at hand, a batch at a time. It grows only for a run with more sources than a batch.
-    VEK_GENERATION::EDGES m_replayed;
     // By place among the ends of the cache at hand: the host's id of the end in the occurrence that replays it, and
     // whether a missing id keeps its paths from being replayed, as it does unless the end is in a spare row.
     std::vector<VEK::NODE_ID> m_end_ids;
     std::vector<uint8_t> m_is_end_missing;
     VEK_DATABASE_EDGES m_database_edges;
+    // The key whose list was last given an edge, as the next edge nearly always goes to the same; null before the
+    // first.
+    VEK_DATABASE_EDGES::value_type* m_last_database_key = nullptr;
     // Of the paths that are traced in every occurrence of a key that repeats: the edges given to the database.
     absl::flat_hash_set<std::tuple<UTIL::MODULE_INDEX, uint32_t, uint32_t, uint32_t, uint32_t>> m_database_retraced;
 };

@@ -88,6 +88,26 @@ TEST_F(ReplayCache, KeepsAnInputsDriversFromInsideAndOutsideItsTile) {
                            {"/t1/a/m:out", "/t2/b/m:out", "/t2/b/m:in0"}});
 }
 
+TEST_F(ReplayCache, TracesInEveryTileAPathBetweenTwoThatTheTileReplays) {
+    // The middle input is fed from the tile before, so its path lies in the sector's cache, not in the tile's.
+    boxed_mux("three", mux_desc(TYPE::LEIM), {"a", "b", "c"}).path("a", "out").path("b", "out").path("c", "out");
+    tile.add("p", "box", {{"out", "out"}})
+        .add("q", "box", {{"out", "q"}})
+        .add("m", "three_box", {{"a", "out"}, {"b", "in"}, {"c", "q"}});
+    sector.add("t0", "tile", {{"out", "x"}})
+        .add("t1", "tile", {{"in", "x"}, {"out", "y"}})
+        .add("t2", "tile", {{"in", "y"}});
+    place({sectors, {"t0", "t1", "t2"}, {"p", "q", "m"}});
+    expect_in_each_sector({{"/t0/p/m:out", "/t0/m/m:out", "/t0/m/m:a"},
+                           {"/t0/q/m:out", "/t0/m/m:out", "/t0/m/m:c"},
+                           {"/t1/p/m:out", "/t1/m/m:out", "/t1/m/m:a"},
+                           {"/t0/p/m:out", "/t1/m/m:out", "/t1/m/m:b"},
+                           {"/t1/q/m:out", "/t1/m/m:out", "/t1/m/m:c"},
+                           {"/t2/p/m:out", "/t2/m/m:out", "/t2/m/m:a"},
+                           {"/t1/p/m:out", "/t2/m/m:out", "/t2/m/m:b"},
+                           {"/t2/q/m:out", "/t2/m/m:out", "/t2/m/m:c"}});
+}
+
 TEST_F(ReplayCache, DoesNotCopyARouteThatLeavesItsTileAndComesBack) {
     tile.add("a", "box", {{"out", "out"}}).add("b", "box", {{"in1", "in"}});
     sector.add("t0", "tile", {{"out", "x"}, {"in", "x"}}).add("t1", "tile", {{"in", "x"}}).add("t2", "tile");
