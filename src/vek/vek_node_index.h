@@ -151,9 +151,10 @@ public:
 
 private:
     static constexpr size_t GROUP_NODES = 64;
-    // A chunk fills a huge page, and is mapped on its own: freeing it gives the memory back at once.
-    static constexpr size_t CHUNK_BYTES = UTIL::HUGE_PAGE_SIZE;
-    static constexpr size_t CHUNK_VALUES = CHUNK_BYTES / sizeof(uint32_t);
+    // Each chunk has twice the room of the one before it, up to a huge page. So a small index takes little memory, and
+    // most values of a large one lie on huge pages, in chunks mapped on their own: freeing one gives the memory back.
+    static constexpr size_t FIRST_CHUNK_VALUES = 4096;
+    static constexpr size_t MAX_CHUNK_VALUES = UTIL::HUGE_PAGE_SIZE / sizeof(uint32_t);
 
     struct GROUP {
         uint64_t present = 0;
@@ -161,12 +162,21 @@ private:
     };
 
     struct FREE_CHUNK {
-        void operator()(uint32_t* values) const noexcept { UTIL::free_large(values, CHUNK_BYTES); }
+        size_t bytes;
+        void operator()(uint32_t* values) const noexcept { UTIL::free_large(values, bytes); }
     };
 
     /// Room for runs, which are written in place.
     struct CHUNK {
-        std::unique_ptr<uint32_t[], FREE_CHUNK> values{static_cast<uint32_t*>(UTIL::allocate_large(CHUNK_BYTES))};
+        explicit CHUNK(size_t n_values)
+            : values(static_cast<uint32_t*>(UTIL::allocate_large(n_values * sizeof(uint32_t))),
+                     FREE_CHUNK{n_values * sizeof(uint32_t)}),
+              room(n_values) {}
+
+        uint32_t* end() const { return values.get() + room; }
+
+        std::unique_ptr<uint32_t[], FREE_CHUNK> values;
+        size_t room;
         /// The highest group that has had a run here.
         size_t last_group = 0;
     };
@@ -187,9 +197,10 @@ private:
     void open(size_t group);
     /// Starts a new chunk unless the last one has room for that many values more.
     void make_room(size_t n_values) {
-        if (m_chunks.empty() || m_end + n_values > m_chunks.back().values.get() + CHUNK_VALUES) {
-            m_end = m_chunks.emplace_back().values.get();
-        }
+        if (!m_chunks.empty() && m_end + n_values <= m_chunks.back().end()) return;
+        const size_t room =
+            m_chunks.empty() ? FIRST_CHUNK_VALUES : std::min(2 * m_chunks.back().room, MAX_CHUNK_VALUES);
+        m_end = m_chunks.emplace_back(room).values.get();
     }
 
     /// Puts the run of the group at the end of the last chunk, which must have room for it.
