@@ -8,6 +8,7 @@
 
 #include <absl/types/span.h>
 
+#include "h2v/h2v_short_list.h"
 #include "util/util_error.h"
 
 class H2V_INSTANCE;
@@ -23,6 +24,10 @@ struct H2V_FAN_END {
     H2V_INSTANCE* instance;
 };
 
+inline bool h2v_is_set(const H2V_FAN_END& end) {
+    return end.port != nullptr;
+}
+
 /// The drivers or the loads of one port or pin within one module, seen through buffers, inverters and first-stage
 /// muxes. The module's own ports come before the pins, and each kind stays in the order in which it was added.
 ///
@@ -30,84 +35,34 @@ struct H2V_FAN_END {
 /// and only a longer list goes to the heap. The ends that a span shows last until the list changes.
 class H2V_FAN {
 public:
-    H2V_FAN() = default;
-    H2V_FAN(const H2V_FAN& other) { assign(other.ends()); }
-    H2V_FAN(H2V_FAN&& other) noexcept : m_store(std::exchange(other.m_store, STORE{})) {}
-    H2V_FAN& operator=(H2V_FAN other) noexcept {
-        std::swap(m_store, other.m_store);
-        return *this;
-    }
-    ~H2V_FAN() { clear(); }
-
     /// The end's port must not be null.
     void add(H2V_FAN_END end) {
         TRN_CHECK_NOT_NULL(end.port);
-        if (is_empty()) {
-            m_store.one = end;
-            return;
-        }
-        std::vector<H2V_FAN_END>& list = make_list();
-        list.insert(is_port(end) ? list.begin() + count_ports() : list.end(), end);
+        m_ends.insert(is_port(end) ? count_ports() : ends().size(), end);
     }
     /// As many `add` in a row, after the list is cleared.
     void assign(absl::Span<const H2V_FAN_END> ends) {
-        if (ends.size() == 1) {
-            const H2V_FAN_END end = ends.front();
-            clear();
-            return add(end);
-        }
-        std::vector<H2V_FAN_END> list;
-        list.reserve(ends.size());
-        std::copy_if(ends.begin(), ends.end(), std::back_inserter(list), is_port);
-        std::remove_copy_if(ends.begin(), ends.end(), std::back_inserter(list), is_port);
-        clear();
-        if (!list.empty()) m_store.more.list = new std::vector<H2V_FAN_END>(std::move(list));
+        if (ends.size() <= 1) return m_ends.assign(ends);
+        std::vector<H2V_FAN_END> ordered;
+        ordered.reserve(ends.size());
+        std::copy_if(ends.begin(), ends.end(), std::back_inserter(ordered), is_port);
+        std::remove_copy_if(ends.begin(), ends.end(), std::back_inserter(ordered), is_port);
+        m_ends.assign(ordered);
     }
 
-    absl::Span<const H2V_FAN_END> ends() const {
-        if (m_store.one.port != nullptr) return {&m_store.one, 1};
-        return has_list() ? absl::Span<const H2V_FAN_END>(*m_store.more.list) : absl::Span<const H2V_FAN_END>();
-    }
+    absl::Span<const H2V_FAN_END> ends() const { return m_ends.get(); }
     absl::Span<const H2V_FAN_END> ports() const { return ends().first(count_ports()); }
     absl::Span<const H2V_FAN_END> portrefs() const { return ends().subspan(count_ports()); }
 
 private:
-    /// A list on the heap; its null first word tells it from one end in place, whose port is never null.
-    struct MORE {
-        H2V_PORT* no_port = nullptr;
-        std::vector<H2V_FAN_END>* list = nullptr;
-    };
-    /// Both begin with a port, which may be read whichever of the two is there.
-    union STORE {
-        MORE more{};
-        H2V_FAN_END one;
-    };
-
     static bool is_port(const H2V_FAN_END& end) { return end.instance == nullptr; }
-
-    bool has_list() const { return m_store.one.port == nullptr && m_store.more.list != nullptr; }
-    bool is_empty() const { return m_store.one.port == nullptr && m_store.more.list == nullptr; }
-
-    std::vector<H2V_FAN_END>& make_list() {
-        if (!has_list()) {
-            const H2V_FAN_END one = m_store.one;
-            m_store.more = {nullptr, new std::vector<H2V_FAN_END>{one}};
-        }
-        return *m_store.more.list;
-    }
-
-    // The only owner of the list.
-    void clear() {
-        if (has_list()) delete m_store.more.list;
-        m_store = STORE{};
-    }
 
     size_t count_ports() const {
         const absl::Span<const H2V_FAN_END> all = ends();
         return std::partition_point(all.begin(), all.end(), is_port) - all.begin();
     }
 
-    STORE m_store;
+    H2V_SHORT_LIST<H2V_FAN_END, 1> m_ends;
 };
 
 /// A port looks into its own module; a pin looks into the module around its instance.

@@ -51,7 +51,7 @@ H2V_PORT* H2V_NET::add_port(H2V_PORT* port) {
 
 void H2V_NET::add_portref(H2V_PORT_REF* pr) {
     TRN_CHECK(pr);
-    m_portrefs.add(pr);
+    m_portrefs.push_back(pr);
 }
 
 void H2V_NET::add_portref(int instance, int portref) {
