@@ -67,7 +67,9 @@ public:
     }
 
     bool add_alias_with_driver(NODE alias, NODE driver) override {
-        if (!add(driver, NEW_DRIVER, nullptr)) return false;
+        check_not_marker(driver);
+        uint64_t* driver_state = &m_node_states.find_or_add(driver, NEW_DRIVER);
+        if (!is_driver(*driver_state)) return false;
         if (alias == driver) return true;
         check_not_marker(alias);
         uint64_t& alias_state = m_node_states.find_or_add(alias, NEW_ALIAS);
@@ -75,8 +77,8 @@ public:
         if (alias_state != NEW_ALIAS) return share_net(alias_state, driver);
         alias_state = driver;
         // Adding the alias may have moved the driver's state.
-        uint64_t& driver_state = *m_node_states.find(driver);
-        if (driver_state == NEW_DRIVER) driver_state = SD_DRIVER;
+        if (NODE_TABLE<uint64_t>::share_page(alias, driver)) driver_state = m_node_states.find(driver);
+        if (*driver_state == NEW_DRIVER) *driver_state = SD_DRIVER;
         return true;
     }
 

@@ -39,10 +39,13 @@ private:
     absl::flat_hash_map<NODE, std::bitset<PAGE_NODES>> m_pages;
 };
 
-/// A pointer to a value lasts until the next insertion.
+/// A pointer to a value lasts until a node is added to its page (see `share_page`).
 template <class VALUE>
 class NODE_TABLE {
 public:
+    /// True if the two nodes keep their values on one page, so that adding either may move the other's value.
+    static bool share_page(NODE node, NODE other) { return node / PAGE_NODES == other / PAGE_NODES; }
+
     size_t size() const { return m_size; }
 
     /// Null if the node has no value.

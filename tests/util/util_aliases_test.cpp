@@ -111,6 +111,19 @@ TEST_P(Aliases, AttachesAnAliasWithItsDriverInOneCall) {
                           "(n != NEW_DRIVER) && (n != NEW_ALIAS)");
 }
 
+// Here the nodes lie further apart: some pairs more than a page of the table, and some on one page with the alias
+// below its driver, so that adding the alias moves the driver's state.
+TEST_P(Aliases, AttachesNodesFarApartOrInEitherOrder) {
+    const std::pair<NODE, NODE> pairs[] = {{5000, 7}, {20, 3000}, {3001, 3002}, {1, 2}, {900, 2048}, {2047, 2049}};
+    for (const auto& [alias, driver] : pairs) EXPECT_TRUE(attach(alias, driver));
+    for (const auto& [alias, driver] : pairs) {
+        uint64_t type = 0;
+        EXPECT_TRUE(m_aliases->add_driver(driver, &type));
+        EXPECT_EQ(type, IALIASES::SD_DRIVER) << driver;
+        EXPECT_EQ(m_aliases->get_driver(alias), driver);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OneCallOrThree, Aliases, ::testing::Bool());
 
 }  // namespace
