@@ -59,12 +59,11 @@ public:
 
     /// The node's value, which is `value` unless it had one before.
     VALUE& find_or_add(NODE node, VALUE value) {
-        std::unique_ptr<PAGE>& page = page_slot(node / PAGE_NODES);
-        if (page == nullptr) page = std::make_unique<PAGE>();
+        PAGE& page = find_or_add_page(node / PAGE_NODES);
         const size_t offset = node % PAGE_NODES;
-        if (page->contains(offset)) return page->m_values[page->count_before(offset)];
+        if (page.contains(offset)) return page.m_values[page.count_before(offset)];
         ++m_size;
-        return page->insert(offset, value);
+        return page.insert(offset, value);
     }
 
     /// Calls `visit(node, value)` by ascending node.
@@ -115,6 +114,18 @@ private:
         if (page_number < NEAR_PAGES) return nullptr;
         const auto found = m_far_pages.find(page_number);
         return found != m_far_pages.end() ? found->second.get() : nullptr;
+    }
+
+    PAGE& find_or_add_page(NODE page_number) {
+        if (page_number < m_pages.size() && m_pages[page_number] != nullptr) return *m_pages[page_number];
+        return find_or_add_other_page(page_number);
+    }
+
+    // New pages and those beyond the array, out of line so that the common case above stays small enough to inline.
+    [[gnu::noinline]] PAGE& find_or_add_other_page(NODE page_number) {
+        std::unique_ptr<PAGE>& page = page_slot(page_number);
+        if (page == nullptr) page = std::make_unique<PAGE>();
+        return *page;
     }
 
     std::unique_ptr<PAGE>& page_slot(NODE page_number) {
