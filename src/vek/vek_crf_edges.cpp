@@ -80,15 +80,22 @@ private:
             return;
         }
 
-        const VEK_DRIVERS& drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
+        const VEK_DRIVERS drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
         m_traced.enclosing_depth = drivers.enclosing_depth;
-        for (const VEK_DRIVER& driver : drivers.list) {
+        for (size_t index = 0; index < drivers.list.size(); ++index) {
+            const VEK_DRIVER& driver = drivers.list[index];
             if (driver.node != UTIL::INVALID_NODE) {
                 m_traced.sources.push_back({driver.node, driver.is_spare});
             } else {
                 ++m_traced.n_unnumbered;
             }
-            if (!driver.is_spare) add_path_edge(driver.node, driver.id, driver.hit, sink);
+            if (driver.is_spare) continue;
+            // Both ids stand for nodes, so that the hit, which lies apart, is read only for a report.
+            if (driver.id != VEK::NO_NODE_ID && m_target_id != VEK::NO_NODE_ID) {
+                m_generation.builder.add_edge(EDGE_IMPL(driver.id, m_target_id, true));
+            } else {
+                add_path_edge(driver.node, driver.id, drivers.hits[index], sink);
+            }
         }
     }
 
