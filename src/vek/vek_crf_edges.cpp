@@ -66,29 +66,24 @@ private:
     /// Adds the edges of one path and notes them in `m_traced`.
     void trace_path(H2V_INSTANCE_SPAN instances, H2V_PORT* in, H2V_PORT* out) {
         m_traced.starting_output = UTIL::INVALID_NODE;
-        m_traced.sources.clear();
-        m_traced.n_unnumbered = 0;
         const VEK_EDGE_END sink = m_traced.sink == m_traced.output ? VEK_EDGE_END(instances, out) : VEK_EDGE_END();
 
         if (!in->is_input()) {
             m_traced.starting_output = m_cache.get_occurrence().port_node(in);
             m_traced.enclosing_depth = instances.size();
             const UTIL::NODE from = representative_of(in, m_traced.starting_output);
-            m_traced.sources.push_back({from, false});
-            add_path_edge(from, m_generation.primary_ids.get(from),
+            m_starting_source = {from, m_generation.primary_ids.get(from), false};
+            m_traced.sources = {&m_starting_source, 1};
+            add_path_edge(from, m_starting_source.id,
                           from == m_traced.starting_output ? VEK_EDGE_END(instances, in) : VEK_EDGE_END(), sink);
             return;
         }
 
         const VEK_DRIVERS drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
         m_traced.enclosing_depth = drivers.enclosing_depth;
+        m_traced.sources = drivers.list;
         for (size_t index = 0; index < drivers.list.size(); ++index) {
             const VEK_DRIVER& driver = drivers.list[index];
-            if (driver.node != UTIL::INVALID_NODE) {
-                m_traced.sources.push_back({driver.node, driver.is_spare});
-            } else {
-                ++m_traced.n_unnumbered;
-            }
             if (driver.is_spare) continue;
             // Both ids stand for nodes, so that the hit, which lies apart, is read only for a report.
             if (driver.id != VEK::NO_NODE_ID && m_target_id != VEK::NO_NODE_ID) {
@@ -123,6 +118,8 @@ private:
     VEK_REPLAY_CACHE m_cache;
     VEK_DRIVER_FINDER m_finder;
     VEK_TRACED_PATH m_traced;
+    // The source of a path that starts at another output of its mux.
+    VEK_DRIVER m_starting_source{};
     // The host's id of the target of `m_traced`.
     VEK::NODE_ID m_target_id = VEK::NO_NODE_ID;
 };

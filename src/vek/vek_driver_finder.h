@@ -12,15 +12,6 @@
 #include "h2v/h2v_fan_trace.h"
 #include "vek/vek_replay_cache.h"
 
-/// What making an edge from a driver reads; the port that it stands for is among `VEK_DRIVERS::hits`.
-struct VEK_DRIVER {
-    /// In the hybrid hierarchy.
-    UTIL::NODE node;
-    /// The host's id of the node, NO_NODE_ID if it has none.
-    VEK::NODE_ID id;
-    bool is_spare;
-};
-
 struct VEK_DRIVERS {
     /// Apart from the hits, which only a report of an edge that cannot be made reads, so that the drivers lie close
     /// together.

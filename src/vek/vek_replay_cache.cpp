@@ -153,15 +153,18 @@ void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, boo
 
     // A path whose drivers are all spare here, or some of them where nothing numbers them, may find others elsewhere.
     const bool has_live_source = std::any_of(traced.sources.begin(), traced.sources.end(),
-                                             [](const VEK_TRACED_SOURCE& source) { return !source.is_spare; });
-    const bool is_conclusive = traced.n_unnumbered == 0 && (has_live_source || traced.sources.empty());
+                                             [](const VEK_DRIVER& source) { return !source.is_spare; });
+    const bool is_unnumbered = std::any_of(traced.sources.begin(), traced.sources.end(),
+                                           [](const VEK_DRIVER& source) { return source.node == UTIL::INVALID_NODE; });
+    const bool is_conclusive = !is_unnumbered && (has_live_source || traced.sources.empty());
     const bool is_cached = is_cacheable && is_conclusive;
     if (!is_cached && !is_for_database) return;
 
     // A driver in a spare row made no edge here, and is kept only for a later occurrence of the key that it may drive.
     const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
     m_kept_sources.clear();
-    for (const VEK_TRACED_SOURCE& source : traced.sources) {
+    for (const VEK_DRIVER& source : traced.sources) {
+        if (source.node == UTIL::INVALID_NODE) continue;
         if (!source.is_spare ||
             (is_cached && !m_spare_blocks.is_in_every(key_module, key.occurrence.node, source.node))) {
             m_kept_sources.push_back(offset(source.node));
