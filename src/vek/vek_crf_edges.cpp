@@ -80,8 +80,6 @@ private:
         }
 
         const VEK_DRIVERS drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
-        m_traced.enclosing_depth = drivers.enclosing_depth;
-        m_traced.sources = drivers.list;
         for (size_t index = 0; index < drivers.list.size(); ++index) {
             const VEK_DRIVER& driver = drivers.list[index];
             if (driver.is_spare) continue;
@@ -92,6 +90,10 @@ private:
                 add_path_edge(driver.node, driver.id, drivers.hits[index], sink);
             }
         }
+        // Copied after the edges, when the finder's result has long been written: read at once, a span that was
+        // written in parts would wait for them.
+        m_traced.sources = drivers.list;
+        m_traced.enclosing_depth = drivers.enclosing_depth;
     }
 
     UTIL::NODE representative_of(const H2V_PORT* output, UTIL::NODE node) const {

@@ -38,12 +38,16 @@ void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
         first_slot = m_levels.back().first_slot + m_levels.back().module->instance_slots[instance->get_index()];
     }
 
+    // Filled in place: read back right after being built elsewhere in parts, a level would wait for the parts.
+    LEVEL& level = m_levels.emplace_back();
+    const LEVEL& parent = m_levels[m_levels.size() - 2];
+    level.module = &module;
+    level.first_slot = first_slot;
+    level.hybrid_module = UTIL::TOP_MODULE;
     // The walk has just been where the parent is, so one step down finds the instance, where `locate` would compare
     // the whole chain of instances with the last one that it was asked for.
-    UTIL::MODULE_INDEX hybrid_module = UTIL::TOP_MODULE;
-    const VEK_NODE_LOCATOR::OCCURRENCE occurrence = m_generation.hybrid_nodes.step_down(
-        m_levels.back().occurrence, m_levels.back().hybrid_module, instance->get_index(), &hybrid_module);
-    const LEVEL& level = m_levels.emplace_back(LEVEL{&module, occurrence, first_slot, hybrid_module});
+    level.occurrence = m_generation.hybrid_nodes.step_down(parent.occurrence, parent.hybrid_module,
+                                                           instance->get_index(), &level.hybrid_module);
     if (level.occurrence.node == UTIL::INVALID_NODE) return;
     if (!module.plain.paths.empty()) replay(module.plain, false, level);
     if (!module.hipi.paths.empty()) replay(module.hipi, true, level);
