@@ -168,6 +168,7 @@ void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, boo
     const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
     m_kept_sources.clear();
     for (const VEK_DRIVER& source : traced.sources) {
+        // No offset stands for a driver that nothing numbers; it is spare, and keeps its path out of the cache.
         if (source.node == UTIL::INVALID_NODE) continue;
         if (!source.is_spare ||
             (is_cached && !m_spare_blocks.is_in_every(key_module, key.occurrence.node, source.node))) {
