@@ -91,12 +91,21 @@ struct VEK_GENERATION {
           mux_to_blc_node_map(hybrid_hierarchy),
           re_counters(inputs.grid_bounds) {}
 
-    /// The node whose id stands for a mux output: the port that it was merged into, or else itself.
-    UTIL::NODE representative_of(UTIL::NODE mux_output) const {
-        return mux_to_blc_node_map.contains(mux_output) ? mux_to_blc_node_map.get(mux_output) : mux_output;
+    /// The port that a mux output was merged into, or INVALID_NODE.
+    UTIL::NODE merged_port(UTIL::NODE mux_output) const {
+        const uint32_t port = mux_to_blc_node_map.get(mux_output);
+        return port != VEK_NODE_INDEX::NONE ? port : UTIL::INVALID_NODE;
     }
 
+    /// The node whose id stands for a mux output: the port that it was merged into, or else itself.
+    UTIL::NODE representative_of(UTIL::NODE mux_output) const {
+        const uint32_t port = mux_to_blc_node_map.get(mux_output);
+        return port != VEK_NODE_INDEX::NONE ? port : mux_output;
+    }
+
+    /// The map holds 32-bit nodes, with NONE for none.
     void merge(UTIL::NODE mux_output, UTIL::NODE port) {
+        TRN_CHECK(port < VEK_NODE_INDEX::NONE);
         mux_to_blc_node_map.add(mux_output, 0) = static_cast<uint32_t>(port);
     }
 

@@ -538,34 +538,39 @@ private:
     NOTED_MUX::OUTPUT note(const MUX& mux, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node,
                            size_t chain_in_block) {
         NOTED_MUX::OUTPUT noted{mux_node - m_block_node, {}};
-        if (output.merge_type == PB::ZORD_APORT::POTENTIAL_MERGE) hold_loads(noted, mux, output.port, chain_in_block);
+        if (output.merge_type != PB::ZORD_APORT::POTENTIAL_MERGE) return noted;
+        if (const auto found = m_loads.find(mux.path, output.port)) {
+            hold_loads(noted, above_block_of(mux, chain_in_block), chain_in_block,
+                       {found->result, found->chain_length});
+        }
         return noted;
     }
 
     /// The loads of an output that may merge, in the mux that the walk would be at.
     FOUND_LOADS loads_of(NOTED_MUX::OUTPUT& noted, const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node,
                          size_t chain_in_block) {
-        const H2V_INSTANCE_SPAN above_block = mux.path.first(mux.path.size() - chain_in_block);
+        const H2V_INSTANCE_SPAN above = above_block_of(mux, chain_in_block);
         for (const NOTED_MUX::HELD_LOADS& held : noted.loads) {
-            if (ends_with(above_block, held.above)) return {&held.loads, held.chain_length};
+            if (ends_with(above, held.above)) return {&held.loads, held.chain_length};
         }
         const FOUND_LOADS found = find_loads(mux.path, output, mux_node);
-        hold_loads(noted, mux, output, chain_in_block);
+        hold_loads(noted, above, chain_in_block, found);
         return found;
     }
 
-    /// Keeps what the trace memo holds for the output of the mux, if anything. A key that lies inside the block holds
-    /// in all of its occurrences; one that reaches above it, in those below the same instances.
-    void hold_loads(NOTED_MUX::OUTPUT& noted, const MUX& mux, H2V_PORT* output, size_t chain_in_block) {
+    static H2V_INSTANCE_SPAN above_block_of(const MUX& mux, size_t chain_in_block) {
+        return mux.path.first(mux.path.size() - chain_in_block);
+    }
+
+    /// Keeps loads of the output of a mux that the trace memo holds, if there is room. A key that lies inside the block
+    /// holds in all of its occurrences; one that reaches above it, in those below the same instances.
+    void hold_loads(NOTED_MUX::OUTPUT& noted, H2V_INSTANCE_SPAN above_block, size_t chain_in_block, FOUND_LOADS found) {
         // Most blocks have one place in the module around them, and a few more.
         constexpr size_t MAX_HELD = 4;
-        if (noted.loads.size() >= MAX_HELD) return;
-        const auto found = m_loads.find(mux.path, output);
-        if (!found) return;
-        const H2V_INSTANCE_SPAN above_block = mux.path.first(mux.path.size() - chain_in_block);
+        if (noted.loads.size() >= MAX_HELD || found.loads == &m_traced) return;
         const H2V_INSTANCE_SPAN above =
-            above_block.last(found->chain_length > chain_in_block ? found->chain_length - chain_in_block : 0);
-        noted.loads.push_back({{above.begin(), above.end()}, *found->result, found->chain_length});
+            above_block.last(found.chain_length > chain_in_block ? found.chain_length - chain_in_block : 0);
+        noted.loads.push_back({{above.begin(), above.end()}, *found.loads, found.chain_length});
     }
 
     static bool ends_with(H2V_INSTANCE_SPAN instances, const H2V_INSTANCES& end) {
@@ -617,10 +622,11 @@ private:
             case PB::ZORD_APORT::POTENTIAL_MERGE:
                 return merge_if_possible(mux, output.port, mux_node,
                                          loads != nullptr ? *loads : find_loads(mux.path, output.port, mux_node));
-            case PB::ZORD_APORT::MERGE:
-                TRN_CHECK_TEXT(m_generation.mux_to_blc_node_map.contains(mux_node),
-                               "blc_node_iter != m_mux_to_blc_node_map->end()");
-                return m_generation.primary_ids.get(m_generation.representative_of(mux_node));
+            case PB::ZORD_APORT::MERGE: {
+                const UTIL::NODE port = m_generation.merged_port(mux_node);
+                TRN_CHECK_TEXT(port != UTIL::INVALID_NODE, "blc_node_iter != m_mux_to_blc_node_map->end()");
+                return m_generation.primary_ids.get(port);
+            }
             default: return add_output_node(mux, output.port, mux_node);
         }
     }
@@ -648,6 +654,7 @@ private:
         return id;
     }
 
+    /// The memo's copy if the memo holds the loads, and else `m_traced`, until the next trace.
     FOUND_LOADS find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE mux_node) {
         if (const auto found = m_loads.find(path, output)) return {found->result, found->chain_length};
         m_tracer->restart(path);
@@ -669,6 +676,7 @@ private:
             m_traced.element = node - mux_node;
         }
         m_loads.add(path, output, depth, m_traced);
+        if (const auto kept = m_loads.find(path, output)) return {kept->result, kept->chain_length};
         return {&m_traced, path.size() - depth};
     }
 
