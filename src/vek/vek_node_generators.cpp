@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
-#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/types/span.h>
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_ranges.h"
@@ -70,14 +70,11 @@ const TRN_TRACE_RES* only_driver(const TRN_RTL_ITRACE& tracer) {
 class VEK_BLOCK_INSIDES {
 public:
     struct NODE {
-        H2V_PORT* port;
-        const PB::ZORD_MODULE* block;
-        NS_SYMBOL::SYM logical_name;
+        UNIQUE_PORT_IMPL port;
         VEK_NODE_TYPE type;
         int32_t re_index;
         /// From the block's node.
         uint32_t offset;
-        uint32_t instance;
     };
 
     struct INSTANCE {
@@ -85,28 +82,36 @@ public:
         std::vector<H2V_IINSTANCE*> chain;
         /// From the block's cell.
         std::array<int64_t, 3> offset;
-        bool has_nodes = false;
+        /// Its nodes in `get_nodes`, which follow each other.
+        uint32_t first_node = 0;
+        uint32_t end_node = 0;
+    };
+
+    /// A node's offset, and its position in `get_nodes`.
+    struct PLACE {
+        uint32_t offset;
+        uint32_t position;
     };
 
     bool is_complete() const { return m_is_complete; }
     void complete() {
         m_is_complete = true;
-        m_by_offset.resize(m_nodes.size());
-        std::iota(m_by_offset.begin(), m_by_offset.end(), 0);
-        std::sort(m_by_offset.begin(), m_by_offset.end(),
-                  [&](uint32_t a, uint32_t b) { return m_nodes[a].offset < m_nodes[b].offset; });
+        for (uint32_t position = 0; position < m_nodes.size(); ++position) {
+            m_places.push_back({m_nodes[position].offset, position});
+        }
+        std::sort(m_places.begin(), m_places.end(), [](PLACE a, PLACE b) { return a.offset < b.offset; });
     }
 
     void add_instance(H2V_INSTANCE_SPAN chain, VEK::LOCATION cell, VEK::LOCATION location) {
         INSTANCE& instance = m_instances.emplace_back();
         instance.chain.assign(chain.begin(), chain.end());
         instance.offset = difference(location, cell);
+        instance.first_node = instance.end_node = static_cast<uint32_t>(m_nodes.size());
     }
 
     void add_node(const NODE& node) {
         m_nodes.push_back(node);
-        m_nodes.back().instance = static_cast<uint32_t>(m_instances.size() - 1);
-        m_instances.back().has_nodes = true;
+        m_instances.back().end_node = static_cast<uint32_t>(m_nodes.size());
     }
 
     /// Whether every instance inside the block at `cell` and `depth` has a location and a chain that the walk allows,
@@ -117,17 +122,18 @@ public:
             if (depth + instance.chain.size() > H2V_MAX_DEPTH) return false;
             const std::array<int64_t, 3> location = sum(cell, instance.offset);
             if (!std::all_of(location.begin(), location.end(), is_int32)) return false;
-            if (instance.has_nodes && (location[0] == ZORD_NO_POSITION || location[1] == ZORD_NO_POSITION)) {
-                return false;
-            }
+            const bool has_nodes = instance.first_node != instance.end_node;
+            if (has_nodes && (location[0] == ZORD_NO_POSITION || location[1] == ZORD_NO_POSITION)) return false;
         }
         return true;
     }
 
-    const std::vector<NODE>& get_nodes() const { return m_nodes; }
-    /// The positions of the nodes in `get_nodes`, in the order of their offsets.
-    const std::vector<uint32_t>& get_order() const { return m_by_offset; }
     const std::vector<INSTANCE>& get_instances() const { return m_instances; }
+    absl::Span<const NODE> nodes_of(const INSTANCE& instance) const {
+        return absl::MakeConstSpan(m_nodes).subspan(instance.first_node, instance.end_node - instance.first_node);
+    }
+    /// The places of the nodes in the order of their offsets.
+    const std::vector<PLACE>& get_places() const { return m_places; }
 
     static VEK::LOCATION location_of(const INSTANCE& instance, VEK::LOCATION cell) {
         const std::array<int64_t, 3> location = sum(cell, instance.offset);
@@ -144,7 +150,7 @@ private:
     }
 
     std::vector<NODE> m_nodes;
-    std::vector<uint32_t> m_by_offset;
+    std::vector<PLACE> m_places;
     std::vector<INSTANCE> m_instances;
     bool m_is_complete = false;
 };
@@ -157,6 +163,8 @@ public:
                  generation.build.position),
           m_tracer(trn_create_rtl_tracer_for_blc_node_generator(generation.build.rtl_annss)),
           m_drivers(generation.build),
+          m_rtl_elements(generation.build.rtl_graph->get_num_modules()),
+          m_blc_elements(generation.build.blc_graph->get_num_modules()),
           m_repeats(vek_repeating_modules(generation.build)),
           m_insides(generation.build.rtl_graph->get_num_modules()) {}
 
@@ -190,19 +198,20 @@ private:
     /// False if the walk warned of the instance's location and left its nodes out.
     bool add_nodes(H2V_IINSTANCE* instance) {
         const H2V_MODULE* master = own(instance->get_module());
+        const std::vector<ELEMENT>& elements = elements_of(master);
+        if (elements.empty()) return true;
+        const VEK::LOCATION location = m_walk.get_location_data();
+        if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) {
+            warn_of_invalid_offset(elements.front().port);
+            return false;
+        }
         const PB::ZORD_MODULE& record = m_zord->get(master);
         const PB::ZORD_MODULE& block = is_prim_mux(record) ? m_zord->get(instance->get_parent()) : record;
-        const VEK::LOCATION location = m_walk.get_location_data();
 
-        for (H2V_PORT& port : master->get_ports()) {
-            const PB::ZORD_APORT& annotation = m_zord->get(&port);
-            if (!is_routing_element(annotation)) continue;
-            if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) {
-                warn_of_invalid_offset(&port);
-                return false;
-            }
-
-            const H2V_INSTANCE_SPAN path = m_walk.get_hier_blks();
+        const H2V_INSTANCE_SPAN path = m_walk.get_hier_blks();
+        for (const ELEMENT& element : elements) {
+            H2V_PORT& port = *element.port;
+            const PB::ZORD_APORT& annotation = *element.annotation;
             const UTIL::NODE port_node = valid_node_of(m_generation, path, &port);
             NODE_IMPL node(m_generation.build.grid_bounds, path,
                            {&port, block, NS_SYMBOL::SYM(annotation.logical_name())}, annotation.re_name(), location);
@@ -211,9 +220,8 @@ private:
             if (!m_walk.is_on_rtl()) {
                 m_generation.primary_ids.add(port_node, id);
                 if (m_recording != nullptr) {
-                    m_recording->add_node({&port, &block, NS_SYMBOL::SYM(annotation.logical_name()),
-                                           annotation.re_name(), annotation.re_index(),
-                                           static_cast<uint32_t>(port_node - m_block_node), 0});
+                    m_recording->add_node({node.get_port(), annotation.re_name(), annotation.re_index(),
+                                           static_cast<uint32_t>(port_node - m_block_node)});
                 }
                 continue;
             }
@@ -223,6 +231,26 @@ private:
             if (!port.is_output()) let_driver_merge(&port);
         }
         return true;
+    }
+
+    /// A port that is a routing element, and its record.
+    struct ELEMENT {
+        H2V_PORT* port;
+        const PB::ZORD_APORT* annotation;
+    };
+
+    /// Those among the ports of a module of the graph that the walk is on, found once for each module.
+    const std::vector<ELEMENT>& elements_of(const H2V_MODULE* module) {
+        std::optional<std::vector<ELEMENT>>& known =
+            (m_walk.is_on_rtl() ? m_rtl_elements : m_blc_elements)[module->get_index()];
+        if (!known) {
+            known.emplace();
+            for (H2V_PORT& port : module->get_ports()) {
+                const PB::ZORD_APORT& annotation = m_zord->get(&port);
+                if (is_routing_element(annotation)) known->push_back({&port, &annotation});
+            }
+        }
+        return *known;
     }
 
     /// Replays the insides of the block if an earlier occurrence has made them, or else has the walk make them.
@@ -244,23 +272,21 @@ private:
     void replay(const VEK_BLOCK_INSIDES& insides) {
         m_path.assign(m_walk.get_hier_blks().begin(), m_walk.get_hier_blks().end());
         const size_t block_depth = m_path.size();
-        const VEK_BLOCK_INSIDES::INSTANCE* instance = nullptr;
-        VEK::LOCATION location;
-        for (const VEK_BLOCK_INSIDES::NODE& cached : insides.get_nodes()) {
-            if (instance != &insides.get_instances()[cached.instance]) {
-                instance = &insides.get_instances()[cached.instance];
-                m_path.resize(block_depth + instance->chain.size());
-                std::copy(instance->chain.begin(), instance->chain.end(),
-                          m_path.begin() + static_cast<ptrdiff_t>(block_depth));
-                location = VEK_BLOCK_INSIDES::location_of(*instance, m_block_cell);
+        for (const VEK_BLOCK_INSIDES::INSTANCE& instance : insides.get_instances()) {
+            const absl::Span<const VEK_BLOCK_INSIDES::NODE> nodes = insides.nodes_of(instance);
+            if (nodes.empty()) continue;
+            m_path.resize(block_depth + instance.chain.size());
+            std::copy(instance.chain.begin(), instance.chain.end(),
+                      m_path.begin() + static_cast<ptrdiff_t>(block_depth));
+            const VEK::LOCATION location = VEK_BLOCK_INSIDES::location_of(instance, m_block_cell);
+            for (const VEK_BLOCK_INSIDES::NODE& cached : nodes) {
+                NODE_IMPL node(m_generation.build.grid_bounds, m_path, cached.port, cached.type, location);
+                node.set_re_index(cached.re_index);
+                m_ids.push_back(m_generation.builder.add_node(node));
             }
-            NODE_IMPL node(m_generation.build.grid_bounds, m_path, {cached.port, *cached.block, cached.logical_name},
-                           cached.type, location);
-            node.set_re_index(cached.re_index);
-            m_ids.push_back(m_generation.builder.add_node(node));
         }
-        for (const uint32_t position : insides.get_order()) {
-            m_generation.primary_ids.add(m_block_node + insides.get_nodes()[position].offset, m_ids[position]);
+        for (const auto& [offset, position] : insides.get_places()) {
+            m_generation.primary_ids.add(m_block_node + offset, m_ids[position]);
         }
         m_ids.clear();
     }
@@ -299,6 +325,9 @@ private:
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
     VEK_TRACE_MEMO<H2V_IPORT*> m_drivers;
 
+    // By module index, in each graph.
+    std::vector<std::optional<std::vector<ELEMENT>>> m_rtl_elements;
+    std::vector<std::optional<std::vector<ELEMENT>>> m_blc_elements;
     // By the index of the block's RTL module.
     std::vector<bool> m_repeats;
     std::vector<VEK_BLOCK_INSIDES> m_insides;
