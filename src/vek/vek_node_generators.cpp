@@ -163,8 +163,6 @@ public:
                  generation.build.position),
           m_tracer(trn_create_rtl_tracer_for_blc_node_generator(generation.build.rtl_annss)),
           m_drivers(generation.build),
-          m_rtl_elements(generation.build.rtl_graph->get_num_modules()),
-          m_blc_elements(generation.build.blc_graph->get_num_modules()),
           m_repeats(vek_repeating_modules(generation.build)),
           m_insides(generation.build.rtl_graph->get_num_modules()) {}
 
@@ -239,18 +237,16 @@ private:
         const PB::ZORD_APORT* annotation;
     };
 
-    /// Those among the ports of a module of the graph that the walk is on, found once for each module.
+    /// Those among the ports of a module, found once for each module of either graph.
     const std::vector<ELEMENT>& elements_of(const H2V_MODULE* module) {
-        std::optional<std::vector<ELEMENT>>& known =
-            (m_walk.is_on_rtl() ? m_rtl_elements : m_blc_elements)[module->get_index()];
-        if (!known) {
-            known.emplace();
+        const auto [known, is_new] = m_elements.try_emplace(module);
+        if (is_new) {
             for (H2V_PORT& port : module->get_ports()) {
                 const PB::ZORD_APORT& annotation = m_zord->get(&port);
-                if (is_routing_element(annotation)) known->push_back({&port, &annotation});
+                if (is_routing_element(annotation)) known->second.push_back({&port, &annotation});
             }
         }
-        return *known;
+        return known->second;
     }
 
     /// Replays the insides of the block if an earlier occurrence has made them, or else has the walk make them.
@@ -325,9 +321,8 @@ private:
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
     VEK_TRACE_MEMO<H2V_IPORT*> m_drivers;
 
-    // By module index, in each graph.
-    std::vector<std::optional<std::vector<ELEMENT>>> m_rtl_elements;
-    std::vector<std::optional<std::vector<ELEMENT>>> m_blc_elements;
+    // The modules of the two graphs share indexes, but not addresses.
+    absl::flat_hash_map<const H2V_MODULE*, std::vector<ELEMENT>> m_elements;
     // By the index of the block's RTL module.
     std::vector<bool> m_repeats;
     std::vector<VEK_BLOCK_INSIDES> m_insides;
