@@ -118,15 +118,44 @@ bool points_inside_itself(const EC_GRAPH& graph) {
 }
 
 /// As many as the nodes' runs of edges reach, whether or not they point inside the graph.
-size_t count_claimed_edges(const std::vector<EC_NODE>& nodes) {
+size_t count_claimed_edges(absl::Span<const EC_NODE> nodes) {
     uint64_t n_edges = 0;
     for (const EC_NODE& node : nodes) n_edges = std::max(n_edges, uint64_t{node.m_edge_index} + node.m_edge_count);
     return n_edges;
 }
 
+/// Holds the nodes of a graph as they are read, while their number is not known yet, in chunks of a huge page or so.
+/// Moving them into the graph then makes its array once and at its size, and frees each chunk as soon as it is moved,
+/// so that the nodes are never there twice, as they are while a growing array moves into a larger one.
+class NODE_CHUNKS {
+public:
+    void push_back(const EC_NODE& node) {
+        if (m_chunks.empty() || m_chunks.back().size() == CHUNK_NODES) m_chunks.emplace_back().reserve(CHUNK_NODES);
+        m_chunks.back().push_back(node);
+    }
+
+    void move_to(LARGE_VECTOR<EC_NODE>& nodes) {
+        size_t n_nodes = nodes.size();
+        for (const LARGE_VECTOR<EC_NODE>& chunk : m_chunks) n_nodes += chunk.size();
+        nodes.reserve(n_nodes);
+        for (LARGE_VECTOR<EC_NODE>& chunk : m_chunks) {
+            nodes.insert(nodes.end(), chunk.begin(), chunk.end());
+            LARGE_VECTOR<EC_NODE>().swap(chunk);
+        }
+        m_chunks.clear();
+    }
+
+private:
+    // Enough to reach a huge page, which a smaller chunk would not be mapped on.
+    static constexpr size_t CHUNK_NODES = HUGE_PAGE_SIZE / sizeof(EC_NODE) + 1;
+
+    std::vector<LARGE_VECTOR<EC_NODE>> m_chunks;
+};
+
 /// False if the record does not read, or points outside itself.
 bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
     // The nodes, which come first, claim how many edges follow; room is made for no more than the record could hold.
+    // How many nodes there are is known beforehand only of a record that is at hand whole.
     size_t max_edges = 0;
     const auto expect = [&](int list, size_t n_rows, bool is_exact) {
         if (list == PB_GRAPH::kEdgesFieldNumber) {
@@ -135,21 +164,32 @@ bool read_graph(RECORD_INPUT* input, int format, EC_GRAPH& graph) {
             graph.m_nodes.reserve(n_rows);
         }
     };
+    NODE_CHUNKS chunks;
     const auto add_row = [&](const ROW& row) {
         const auto get16 = [&](int field) { return static_cast<uint16_t>(row.m_values[field]); };
         const auto get32 = [&](int field) { return static_cast<uint32_t>(row.m_values[field]); };
         if (row.m_list == PB_GRAPH::kNodesFieldNumber) {
-            graph.m_nodes.push_back({get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
-                                     get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)});
+            const EC_NODE node{get32(PB_NODE::kSubnodeFieldNumber), get16(PB_NODE::kMuxIndexFieldNumber),
+                               get32(PB_NODE::kEdgeIndexFieldNumber), get32(PB_NODE::kEdgeCountFieldNumber)};
+            if (graph.m_nodes.size() < graph.m_nodes.capacity()) {
+                graph.m_nodes.push_back(node);
+            } else {
+                chunks.push_back(node);
+            }
         } else {
-            if (graph.m_edges.empty()) graph.m_edges.reserve(std::min(count_claimed_edges(graph.m_nodes), max_edges));
+            if (graph.m_edges.empty()) {
+                chunks.move_to(graph.m_nodes);
+                graph.m_edges.reserve(std::min(count_claimed_edges(graph.m_nodes), max_edges));
+            }
             if (row.m_present[PB_EDGE::kMuxOutputFieldNumber]) {
                 graph.m_mux_outputs.emplace(graph.m_edges.size(), get32(PB_EDGE::kMuxOutputFieldNumber));
             }
             graph.m_edges.push_back({get16(PB_EDGE::kIpathIndexFieldNumber), get32(PB_EDGE::kSrcIndexFieldNumber)});
         }
     };
-    return read_rows(input, PB_GRAPH::default_instance(), format, add_row, expect) && points_inside_itself(graph);
+    const bool is_read = read_rows(input, PB_GRAPH::default_instance(), format, add_row, expect);
+    chunks.move_to(graph.m_nodes);
+    return is_read && points_inside_itself(graph);
 }
 
 // Also compares a node with a subnode, which may be beyond 32 bits and then belongs to no node.
@@ -190,7 +230,7 @@ NODE get_mux_output(const EC_GRAPH& graph, uint32_t edge_index) {
 }
 
 template <class ELEMENT>
-void print_elements(std::ostream& out, const char* label, const std::vector<ELEMENT>& elements) {
+void print_elements(std::ostream& out, const char* label, const LARGE_VECTOR<ELEMENT>& elements) {
     out << label << " = \n";
     for (size_t i = 0; i < elements.size(); ++i) out << '[' << i << "] = " << elements[i] << '\n';
 }
@@ -228,7 +268,7 @@ bool EC_FEDGE::const_iterator::operator!=(const const_iterator& other) const {
 }
 
 EC_FGRAPH::EC_FGRAPH(EC_GRAPH graph) : m_graph(std::move(graph)) {
-    const std::vector<EC_NODE>& nodes = m_graph.m_nodes;
+    const LARGE_VECTOR<EC_NODE>& nodes = m_graph.m_nodes;
     if (std::is_sorted(nodes.begin(), nodes.end(), has_lower_subnode)) return;
     m_order.resize(nodes.size());
     std::iota(m_order.begin(), m_order.end(), 0);
@@ -237,7 +277,7 @@ EC_FGRAPH::EC_FGRAPH(EC_GRAPH graph) : m_graph(std::move(graph)) {
 }
 
 const EC_NODE* EC_FGRAPH::find_node(NODE subnode) const {
-    const std::vector<EC_NODE>& nodes = m_graph.m_nodes;
+    const LARGE_VECTOR<EC_NODE>& nodes = m_graph.m_nodes;
     const EC_NODE* found = nullptr;
     if (m_order.empty()) {
         const auto first = std::lower_bound(nodes.begin(), nodes.end(), subnode, has_lower_subnode);

@@ -12,6 +12,7 @@
 #include <trnvek/util_edgecache.h>
 #include <trnvek/util_streams.h>
 
+#include "util/util_huge_pages.h"
 #include "util/util_node_table.h"
 #include "util/util_protobuf.h"
 
@@ -44,10 +45,11 @@ struct EC_EDGE {
 
 static_assert(sizeof(EC_NODE) == 14 && sizeof(EC_EDGE) == 6);
 
-/// Nodes by ascending subnode, and edges grouped by their destination.
+/// Nodes by ascending subnode, and edges grouped by their destination. The top module's lists are tens of megabytes,
+/// which lookups hit all over.
 struct EC_GRAPH {
-    std::vector<EC_NODE> m_nodes;
-    std::vector<EC_EDGE> m_edges;
+    LARGE_VECTOR<EC_NODE> m_nodes;
+    LARGE_VECTOR<EC_EDGE> m_edges;
     /// By edge index, the mux outputs of the edges into a node that several muxes merge into; only of those.
     std::map<uint32_t, NODE> m_mux_outputs;
 };

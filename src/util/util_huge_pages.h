@@ -18,6 +18,16 @@ void* allocate_large(size_t bytes);
 /// Frees what `allocate_large` gave for the same number of bytes.
 void free_large(void* memory, size_t bytes) noexcept;
 
+/// Turns what `allocate_large` gave for `bytes` into a buffer of `new_bytes`, which may lie elsewhere, and keeps its
+/// contents as far as both reach. Where both sizes are mapped on their own, the pages move instead of being copied, so
+/// growing a buffer touches no memory beyond its new part.
+void* reallocate_large(void* memory, size_t bytes, size_t new_bytes);
+
+/// Gives back the memory of the whole small pages within `bytes` from `begin`, which lie in a buffer that
+/// `allocate_large` gave for `buffer_bytes`, and so leaves their contents undefined. A buffer that is not mapped on its
+/// own keeps all its memory.
+void discard_large(void* begin, size_t bytes, size_t buffer_bytes) noexcept;
+
 template <class T>
 struct LARGE_ALLOCATOR {
     using value_type = T;

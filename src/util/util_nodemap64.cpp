@@ -1,6 +1,7 @@
 #include "util/util_nodemap64.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "util/util_gid_packing.h"
 #include "util/util_hierarchy.h"
 #include "util/util_hierarchy_path.h"
+#include "util/util_huge_pages.h"
 #include "util/util_indent.h"
 #include "util/util_maps.h"
 #include "util/util_node_table.h"
@@ -52,6 +54,11 @@ struct CNODE {
 /// of its entry's key that no key uses number it. A copy takes no more room than its entries.
 class CELL {
 public:
+    CELL() = default;
+    /// A copy whose entries take their memory from `memory`.
+    CELL(const CELL& other, std::pmr::memory_resource* memory)
+        : m_entries(other.m_entries, memory), m_drivers(other.m_drivers, memory) {}
+
     bool empty() const { return m_entries.empty(); }
     size_t size() const { return m_entries.size(); }
     uint64_t get_key(size_t index) const { return get_key(m_entries[index]); }
@@ -114,8 +121,16 @@ private:
     static uint64_t get_key(const ENTRY& entry) { return entry.m_key_and_driver & GID64_BITS::KEY_MASK; }
     static bool has_lower_key(const ENTRY& entry, uint64_t key) { return get_key(entry) < key; }
 
-    std::vector<ENTRY> m_entries;
-    std::vector<NODE> m_drivers;
+    std::pmr::vector<ENTRY> m_entries;
+    std::pmr::vector<NODE> m_drivers;
+};
+
+/// Hands out memory as the large arrays get it: on huge pages, from mappings of its own.
+class LARGE_MEMORY final : public std::pmr::memory_resource {
+private:
+    void* do_allocate(size_t bytes, size_t /*alignment*/) override { return allocate_large(bytes); }
+    void do_deallocate(void* memory, size_t bytes, size_t /*alignment*/) override { free_large(memory, bytes); }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 };
 
 const auto has_lower_key = [](const auto& a, const auto& b) { return a.m_key < b.m_key; };
@@ -274,6 +289,10 @@ private:
     std::unique_ptr<IGID_CONVERTER> m_gid_converter;
     GID_GRID m_grid{UNSET, UNSET, UNSET};
 
+    // The cells that are read take their memory from here, a few huge pages at a time, and give it back all at once.
+    // Millions of entries then take few page faults, and no allocation or release of their own.
+    LARGE_MEMORY m_large_memory;
+    std::pmr::monotonic_buffer_resource m_read_cells_memory{HUGE_PAGE_SIZE, &m_large_memory};
     // Both maps go by xyz index and leave out the empty cells. Nodes wait in the first until their drivers are known.
     absl::flat_hash_map<uint32_t, std::vector<ADDED_NODE>> m_added;
     absl::flat_hash_map<uint32_t, CELL> m_cells;
@@ -435,7 +454,7 @@ bool NODEMAP64::read(RECORD_INPUT* input, int format) {
     CELL further;
     for (uint32_t xyz_index = 0; xyz_index < m_grid.get_n_cells(); ++xyz_index) {
         if (!read_cell(input, format, n_nodes, n_types, cell, further)) return false;
-        if (!cell.empty()) m_cells.emplace(xyz_index, cell);
+        if (!cell.empty()) m_cells.try_emplace(xyz_index, cell, &m_read_cells_memory);
     }
     seal();
     return true;

@@ -111,7 +111,14 @@ void SYMBOL_TABLE::add_names(const PB::SYMBOL_TABLE& names, std::vector<SYM>& sy
     m_names->ids.reserve(names.names_size());
     symbols.clear();
     symbols.reserve(names.names_size());
-    for (const std::string& name : names.names()) symbols.push_back(add(name));
+    // Each name lands at a random place of the set, which is mostly out of the cache: asking for the places of the
+    // names a few ahead lets those misses overlap.
+    constexpr int AHEAD = 8;
+    const auto& list = names.names();
+    for (int position = 0; position < list.size(); ++position) {
+        if (position + AHEAD < list.size()) m_names->ids.prefetch(absl::string_view(list[position + AHEAD]));
+        symbols.push_back(add(list[position]));
+    }
 }
 
 void SYMBOL_TABLE::write_names(PB::SYMBOL_TABLE* out) {

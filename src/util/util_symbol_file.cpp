@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include <absl/container/flat_hash_set.h>
 
@@ -66,6 +67,18 @@ private:
     std::cout << "Internal: table id = " << internal_id << "\nSymbol: table id = " << symbol.get_table_id()
               << "\nSymbol = " << symbol.get_name() << "\nInternal symbol should come from internal table" << std::endl;
     TRN_FAIL("should not happen");
+}
+
+/// The name in the bytes of an EXTERNAL_SYMBOL if they hold it as protobuf writes a name shorter than 128 bytes: as
+/// its tag, a length of one byte, and the text. Protobuf judges any other bytes.
+std::optional<absl::string_view> get_short_name(absl::string_view bytes) {
+    constexpr char NAME_TAG = PB::EXTERNAL_SYMBOL::kNameFieldNumber << 3 | 2;
+    constexpr size_t HEADER_BYTES = 2;
+    constexpr size_t MAX_SHORT_NAME = 127;
+    if (bytes.size() < HEADER_BYTES || bytes[0] != NAME_TAG) return std::nullopt;
+    const auto length = static_cast<uint8_t>(bytes[1]);
+    if (length > MAX_SHORT_NAME || length != bytes.size() - HEADER_BYTES) return std::nullopt;
+    return bytes.substr(HEADER_BYTES);
 }
 
 void print_table_line(std::ostream& out, const char* label, const SYMBOL_TABLE* table) {
@@ -176,13 +189,32 @@ bool SYMBOL_FILE::read_pb(RECORD_INPUT* input, int format) {
 
     PB::EXTERNAL_SYMBOLS header;
     if (!util_read_message(input, &header, format)) return false;
+    // The names are gathered first, so that each table makes room for all of them at once.
+    PB::SYMBOL_TABLE names;
     PB::EXTERNAL_SYMBOL record;
-    for (uint32_t i = 0; i < header.n_external_symbols(); ++i) {
-        record.Clear();
-        if (!util_read_message(input, &record, format)) return false;
-        m_external->add(record.name());
-        m_external_to_internal.push_back(m_internal->add(record.name()));
+    const uint32_t n_names = header.n_external_symbols();
+    if (util_is_binary(format)) {
+        const auto parse = [&](absl::string_view bytes) {
+            if (const std::optional<absl::string_view> name = get_short_name(bytes)) {
+                names.add_names()->assign(name->data(), name->size());
+                return true;
+            }
+            record.Clear();
+            if (!util_merge_binary(bytes, &record)) return false;
+            names.add_names(std::move(*record.mutable_name()));
+            return true;
+        };
+        if (util_read_binary_records(input, n_names, parse) != n_names) return false;
+    } else {
+        for (uint32_t i = 0; i < n_names; ++i) {
+            record.Clear();
+            if (!util_read_message(input, &record, format)) return false;
+            names.add_names(std::move(*record.mutable_name()));
+        }
     }
+    std::vector<SYM> external_symbols;
+    m_external->add_names(names, external_symbols);
+    m_internal->add_names(names, m_external_to_internal);
     m_internal->init_name_fast();
     return true;
 }

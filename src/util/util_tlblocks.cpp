@@ -288,6 +288,7 @@ bool TLBLOCKS_BUILDER::add_record(const PB::TLBLOCKS_MODULE& record) {
     const auto load = [&](const PB::SYMBOL& symbol) { return m_symbol_file->external_to_internal(symbol.value()); };
 
     if (record.has_mux_index()) add_mux_module(module, record.mux_index());
+    m_node_to_uid.reserve(m_node_to_uid.size() + record.uids_size());
     for (const PB::TLBLOCKS_UID& uid : record.uids()) {
         const auto node = static_cast<NODE>(uid.node());
         if (m_hierarchy->get_instance_module(nullptr, node) != module || m_node_to_uid.contains(node)) return false;

@@ -1,6 +1,7 @@
 #include "vek/vek_node_index.h"
 
 #include <algorithm>
+#include <numeric>
 #include <sstream>
 #include <utility>
 
@@ -91,7 +92,7 @@ uint32_t VEK_NODE_INDEX::get_hashed(UTIL::NODE node) const {
 
 uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
     if (m_hashed) return m_hashed_values.try_emplace(node, value).first->second;
-    if (contains(node)) return *place_of(node);
+    if (contains(node)) return m_values[place_of(node)];
     if (m_groups.empty()) {
         m_groups.resize(m_n_nodes / GROUP_NODES + 1);
         m_n_groups = m_groups.size();
@@ -100,39 +101,73 @@ uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
     const size_t index = node / GROUP_NODES;
     if (index != m_open_group) open(index);
     GROUP& group = m_groups[index];
-    group.present |= bit_of(node);
-    uint32_t* place = place_of(node);
-    std::copy_backward(place, m_end, m_end + 1);
+    group.set_present(group.present() | bit_of(node));
+    const size_t place = place_of(node);
+    std::copy_backward(m_values + place, m_values + m_end, m_values + m_end + 1);
     ++m_end;
-    return *place = value;
+    return m_values[place] = value;
 }
 
 // Moves the group's run to the end, and leaves its old place unused.
 void VEK_NODE_INDEX::open(size_t index) {
     // The run may grow to a whole group here.
     make_room(GROUP_NODES);
-    move_to_end(index);
+    note_run(index, m_end, GROUP_NODES);
+    move_to_end(index, m_values);
     m_open_group = index;
 }
 
+void VEK_NODE_INDEX::make_room(size_t n_values) {
+    if (m_end + n_values <= m_room) return;
+    // A group gives the place of its run in 32 bits.
+    constexpr size_t MAX_ROOM = size_t{UINT32_MAX} + 1;
+    if (m_end + n_values > MAX_ROOM) TRN_FAIL("The node index has no room for %zu values more", n_values);
+    const size_t room = std::min(std::max({2 * m_room, FIRST_ROOM, m_end + n_values}), MAX_ROOM);
+    m_values =
+        static_cast<uint32_t*>(UTIL::reallocate_large(m_values, m_room * sizeof(uint32_t), room * sizeof(uint32_t)));
+    m_room = room;
+    m_last_group.resize((room + STRETCH_VALUES - 1) / STRETCH_VALUES);
+}
+
+void VEK_NODE_INDEX::move_to_end(size_t index, const uint32_t* from) {
+    GROUP& group = m_groups[index];
+    const size_t n_values = UTIL::count_bits(group.present());
+    std::copy_n(from + group.first, n_values, m_values + m_end);
+    group.first = static_cast<uint32_t>(m_end);
+    m_end += n_values;
+}
+
+void VEK_NODE_INDEX::note_run(size_t index, size_t first, size_t n_values) {
+    for (size_t stretch = first / STRETCH_VALUES; stretch <= (first + n_values - 1) / STRETCH_VALUES; ++stretch) {
+        m_last_group[stretch] = std::max(m_last_group[stretch], index);
+    }
+}
+
 void VEK_NODE_INDEX::compact() {
-    std::vector<CHUNK> old = std::exchange(m_chunks, {});
-    // The old chunks in the order in which the walk below is done with them.
-    std::vector<CHUNK*> by_last_group;
-    for (CHUNK& chunk : old) by_last_group.push_back(&chunk);
+    if (m_values == nullptr) return;
+    uint32_t* const old = std::exchange(m_values, nullptr);
+    const size_t old_room = std::exchange(m_room, 0);
+    const std::vector<size_t> last_group = std::exchange(m_last_group, {});
+    // The stretches of the old room in the order in which the walk below is done with them.
+    std::vector<size_t> by_last_group(last_group.size());
+    std::iota(by_last_group.begin(), by_last_group.end(), 0);
     std::sort(by_last_group.begin(), by_last_group.end(),
-              [](const CHUNK* a, const CHUNK* b) { return a->last_group < b->last_group; });
+              [&](size_t a, size_t b) { return last_group[a] < last_group[b]; });
     auto next_done = by_last_group.begin();
 
-    m_end = nullptr;
+    // The values need no more room than they had; what they leave of it is never touched.
+    make_room(std::exchange(m_end, 0));
     for (size_t index = 0; index < m_n_groups; ++index) {
-        const size_t n_values = UTIL::count_bits(m_groups[index].present);
-        if (n_values == 0) continue;
-        make_room(n_values);
-        move_to_end(index);
-        for (; next_done != by_last_group.end() && (*next_done)->last_group <= index; ++next_done) {
-            (*next_done)->values.reset();
+        const size_t n_run = UTIL::count_bits(m_groups[index].present());
+        if (n_run == 0) continue;
+        note_run(index, m_end, n_run);
+        move_to_end(index, old);
+        for (; next_done != by_last_group.end() && last_group[*next_done] <= index; ++next_done) {
+            const size_t first = *next_done * STRETCH_VALUES;
+            UTIL::discard_large(old + first, std::min(STRETCH_VALUES, old_room - first) * sizeof(uint32_t),
+                                old_room * sizeof(uint32_t));
         }
     }
+    UTIL::free_large(old, old_room * sizeof(uint32_t));
     m_open_group = NO_GROUP;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -102,8 +103,8 @@ private:
 };
 
 /// A 32-bit value for some of the nodes of a hierarchy. Every edge looks up its ends here, so it hashes nothing: a
-/// group of consecutive nodes has a mask of those that are present, and their values in one run. Made to be filled in a
-/// few passes of ascending nodes.
+/// group of consecutive nodes has a mask of those that are present, and the place of their values, which lie in one
+/// run. Made to be filled in a few passes of ascending nodes.
 ///
 /// The group table spans the whole hierarchy, whatever the index holds. An index made for `FEW` values, a handful in
 /// each thousand nodes, has none and hashes its values instead; its lookups take the branch for nodes beyond the
@@ -117,100 +118,85 @@ public:
         : m_n_nodes(hierarchy.get_num_nodes()), m_hashed(fill == FEW) {}
     VEK_NODE_INDEX(const VEK_NODE_INDEX&) = delete;
     VEK_NODE_INDEX& operator=(const VEK_NODE_INDEX&) = delete;
+    ~VEK_NODE_INDEX() { UTIL::free_large(m_values, m_room * sizeof(uint32_t)); }
 
     bool contains(UTIL::NODE node) const {
         if (ABSL_PREDICT_TRUE(node / GROUP_NODES < m_n_groups))
-            return (m_groups[node / GROUP_NODES].present & bit_of(node)) != 0;
+            return (m_groups[node / GROUP_NODES].present() & bit_of(node)) != 0;
         return m_hashed && get_hashed(node) != NONE;
     }
 
     uint32_t get(UTIL::NODE node) const {
         if (ABSL_PREDICT_TRUE(node / GROUP_NODES < m_n_groups)) {
             const GROUP& group = m_groups[node / GROUP_NODES];
-            return (group.present & bit_of(node)) != 0 ? group.values[rank_in(group, node)] : NONE;
+            const uint64_t present = group.present();
+            return (present & bit_of(node)) != 0 ? m_values[group.first + rank_in(present, node)] : NONE;
         }
         return m_hashed ? get_hashed(node) : NONE;
     }
 
-    /// Gives the node's value, which is `value` only if it had none.
+    /// Gives the node's value, which is `value` only if it had none. It lasts until the next `add`.
     uint32_t& add(UTIL::NODE node, uint32_t value) {
         TRN_CHECK(node < m_n_nodes);
         // Most nodes come after all others of the group that was filled last, where its run has room.
-        if (node / GROUP_NODES == m_open_group && (m_groups[m_open_group].present >> node % GROUP_NODES) == 0) {
-            m_groups[m_open_group].present |= bit_of(node);
-            *m_end = value;
-            return *m_end++;
+        if (node / GROUP_NODES == m_open_group) {
+            GROUP& group = m_groups[m_open_group];
+            const uint64_t present = group.present();
+            if ((present >> node % GROUP_NODES) == 0) {
+                group.set_present(present | bit_of(node));
+                m_values[m_end] = value;
+                return m_values[m_end++];
+            }
         }
         return add_elsewhere(node, value);
     }
 
     /// Lays the values out in node order, without the places that the passes left unused, so that a walk in that
-    /// order reads them in one sweep. Each old chunk goes as soon as all its runs are copied, so this takes little
-    /// more memory than the values. `add` still works after it.
+    /// order reads them in one sweep. The old memory goes back stretch by stretch as soon as all its runs are copied,
+    /// so this takes little more memory than the values. `add` still works after it.
     void compact();
 
 private:
     static constexpr size_t GROUP_NODES = 64;
-    // Each chunk has twice the room of the one before it, up to a huge page. So a small index takes little memory, and
-    // most values of a large one lie on huge pages, in chunks mapped on their own: freeing one gives the memory back.
-    static constexpr size_t FIRST_CHUNK_VALUES = 4096;
-    static constexpr size_t MAX_CHUNK_VALUES = UTIL::HUGE_PAGE_SIZE / sizeof(uint32_t);
+    // The room for values starts small and doubles, so that a small index takes little memory.
+    static constexpr size_t FIRST_ROOM = 4096;
+    // The room is given back in stretches of a huge page when it is compacted.
+    static constexpr size_t STRETCH_VALUES = UTIL::HUGE_PAGE_SIZE / sizeof(uint32_t);
 
+    /// The mask is kept in bytes, so that a group takes 12 bytes and not 16: every group of the hierarchy has one.
     struct GROUP {
-        uint64_t present = 0;
-        uint32_t* values = nullptr;
+        uint64_t present() const {
+            uint64_t mask;
+            std::memcpy(&mask, present_bytes, sizeof(mask));
+            return mask;
+        }
+        void set_present(uint64_t mask) { std::memcpy(present_bytes, &mask, sizeof(mask)); }
+
+        unsigned char present_bytes[sizeof(uint64_t)] = {};
+        /// Where the group's run begins among the values.
+        uint32_t first = 0;
     };
-
-    struct FREE_CHUNK {
-        size_t bytes;
-        void operator()(uint32_t* values) const noexcept { UTIL::free_large(values, bytes); }
-    };
-
-    /// Room for runs, which are written in place.
-    struct CHUNK {
-        explicit CHUNK(size_t n_values)
-            : values(static_cast<uint32_t*>(UTIL::allocate_large(n_values * sizeof(uint32_t))),
-                     FREE_CHUNK{n_values * sizeof(uint32_t)}),
-              room(n_values) {}
-
-        uint32_t* end() const { return values.get() + room; }
-
-        std::unique_ptr<uint32_t[], FREE_CHUNK> values;
-        size_t room;
-        /// The highest group that has had a run here.
-        size_t last_group = 0;
-    };
+    static_assert(sizeof(GROUP) == 12);
 
     static uint64_t bit_of(UTIL::NODE node) { return uint64_t{1} << node % GROUP_NODES; }
 
-    static size_t rank_in(const GROUP& group, UTIL::NODE node) {
-        return UTIL::count_bits(group.present & (bit_of(node) - 1));
-    }
+    static size_t rank_in(uint64_t present, UTIL::NODE node) { return UTIL::count_bits(present & (bit_of(node) - 1)); }
 
-    uint32_t* place_of(UTIL::NODE node) const {
+    size_t place_of(UTIL::NODE node) const {
         const GROUP& group = m_groups[node / GROUP_NODES];
-        return group.values + rank_in(group, node);
+        return group.first + rank_in(group.present(), node);
     }
 
     uint32_t get_hashed(UTIL::NODE node) const;
     uint32_t& add_elsewhere(UTIL::NODE node, uint32_t value);
     void open(size_t group);
-    /// Starts a new chunk unless the last one has room for that many values more.
-    void make_room(size_t n_values) {
-        if (!m_chunks.empty() && m_end + n_values <= m_chunks.back().end()) return;
-        const size_t room =
-            m_chunks.empty() ? FIRST_CHUNK_VALUES : std::min(2 * m_chunks.back().room, MAX_CHUNK_VALUES);
-        m_end = m_chunks.emplace_back(room).values.get();
-    }
-
-    /// Puts the run of the group at the end of the last chunk, which must have room for it.
-    void move_to_end(size_t index) {
-        GROUP& group = m_groups[index];
-        const uint32_t* run = std::exchange(group.values, m_end);
-        m_end = std::copy_n(run, UTIL::count_bits(group.present), m_end);
-        CHUNK& last = m_chunks.back();
-        last.last_group = std::max(last.last_group, index);
-    }
+    /// Makes the room hold that many values more.
+    void make_room(size_t n_values);
+    /// Puts the run of the group, which lies in `from` at the group's place, at the end of the values, where there must
+    /// be room for it.
+    void move_to_end(size_t group, const uint32_t* from);
+    /// Notes that the run of the group may take that many places from `first`.
+    void note_run(size_t group, size_t first, size_t n_values);
 
     UTIL::NODE m_n_nodes;
     // Made for few values: they are all here, and the group table stays empty.
@@ -219,10 +205,14 @@ private:
     // Empty until there is a value. Its size is kept apart, where a lookup reads it in one step.
     UTIL::LARGE_VECTOR<GROUP> m_groups;
     size_t m_n_groups = 0;
-    // The runs. Chunks spare the copying of one growing array, which would touch three times the memory.
-    std::vector<CHUNK> m_chunks;
-    // Only the last run has room to grow. It belongs to this group, and ends there.
+    // The runs, at the places that the groups give, and the end of the last. A run is written in place, and a place
+    // stays the same when the room grows, which moves the pages rather than copying them.
+    uint32_t* m_values = nullptr;
+    size_t m_room = 0;
+    size_t m_end = 0;
+    // By stretch of the room: the highest group that has had a run there.
+    std::vector<size_t> m_last_group;
+    // Only the last run has room to grow. It belongs to this group, and ends at `m_end`.
     static constexpr size_t NO_GROUP = SIZE_MAX;
     size_t m_open_group = NO_GROUP;
-    uint32_t* m_end = nullptr;
 };

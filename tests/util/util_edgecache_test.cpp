@@ -92,14 +92,16 @@ TEST_F(EdgeCache, LooksUpTheFirstNodeOfASubnodeInAFileThatDoesNotSortThem) {
 }
 
 TEST_F(EdgeCache, ReadsBackAGraphTooLongToArriveWhole) {
-    // A chain, each node fed by the one before it through a path of its own.
+    // A chain, each node fed by the one before it through a path of its own. Its nodes are more than one chunk of
+    // those that are read before their number is known.
+    constexpr UTIL::NODE N_EDGES = 160000;
     std::vector<EC_FEDGE> chain;
-    for (uint16_t i = 0; i < 20000; ++i) chain.push_back({i, i + UTIL::NODE{1}, static_cast<uint16_t>(i % 7), 6});
+    for (UTIL::NODE i = 0; i < N_EDGES; ++i) chain.push_back({i, i + 1, static_cast<uint16_t>(i % 7), 6});
     m_cache.add_module(2, FEDGES(chain));
     const std::string bytes = written(m_cache);
     EDGECACHE_BUILDER copy = read(bytes);
     EXPECT_EQ(written(copy), bytes);
-    for (const UTIL::NODE src : {0, 9999, 19999}) {
+    for (const UTIL::NODE src : {UTIL::NODE{0}, N_EDGES / 2, N_EDGES - 1}) {
         EC_FEDGE edge{src, src + 1};
         EXPECT_TRUE(copy.find_edge(edge, 2));
         EXPECT_EQ(edge.m_ipath_index, src % 7);

@@ -159,6 +159,30 @@ TEST_F(SymbolFile, GoesOnFromTheNamesThatItRead) {
     EXPECT_THAT(values_in(record), ElementsAre(3, 2));
 }
 
+TEST_F(SymbolFile, ReadsEachNameAsProtobufParsesItsRecord) {
+    const std::string long_name(200, 'n');
+    const std::vector<std::string> records = {
+        std::string("\x0a\x7f") + std::string(127, 'm'),
+        "\x0a\xc8\x01" + long_name,
+        "",
+        "\x0a\x01x\x0a\x01y",
+        "\x0a\x01z\x10\x05",
+        std::string("\x0a\x00", 2),
+    };
+    std::vector<std::string> stream = {std::string("\x08") + static_cast<char>(records.size())};
+    stream.insert(stream.end(), records.begin(), records.end());
+    const std::string bytes = stream_of(stream);
+
+    SYMBOL_FILE reader;
+    reader.set_internal(m_other);
+    ASSERT_TRUE(read_into(reader, bytes));
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        PB::EXTERNAL_SYMBOL expected;
+        ASSERT_TRUE(expected.ParseFromString(records[i]));
+        EXPECT_EQ(m_other->get_name(reader.external_to_internal(i)), expected.name()) << i;
+    }
+}
+
 TEST_F(SymbolFile, FailsWhereverItsStreamEnds) {
     fill();
     expect_failed_writes_reported(m_writer);

@@ -70,10 +70,11 @@ TEST_P(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
 
 INSTANTIATE_TEST_SUITE_P(BothForms, NodeIndex, ::testing::Values(VEK_NODE_INDEX::MANY, VEK_NODE_INDEX::FEW));
 
-// Two million nodes, so that the values take several chunks. The second pass reopens the groups of the upper half only,
-// which leaves the first pass's chunks holding live runs below and moved ones above, and the third goes back to the
-// lower half. Compacting must keep every chunk until all its runs are copied.
-TEST(NodeIndex, KeepsEveryValueOfPassesOverManyChunks) {
+// Two million nodes, so that the values take several stretches of a huge page, and the room grows past one. The second
+// pass reopens the groups of the upper half only, which leaves the first pass's stretches holding live runs below and
+// moved ones above, and the third goes back to the lower half. Compacting must keep every stretch until all its runs
+// are copied.
+TEST(NodeIndex, KeepsEveryValueOfPassesOverManyStretches) {
     constexpr int N_LEAVES = 2000;
     std::vector<MODULES::INSTANCE> leaves;
     for (int leaf = 0; leaf < N_LEAVES; ++leaf) leaves.push_back({"i" + std::to_string(leaf), "L"});
