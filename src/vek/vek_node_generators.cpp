@@ -275,8 +275,10 @@ private:
             std::copy(instance.chain.begin(), instance.chain.end(),
                       m_path.begin() + static_cast<ptrdiff_t>(block_depth));
             const VEK::LOCATION location = VEK_BLOCK_INSIDES::location_of(instance, m_block_cell);
+            // The nodes of one instance differ only in their ports.
+            NODE_IMPL node(m_generation.build.grid_bounds, m_path, nodes.front().port, nodes.front().type, location);
             for (const VEK_BLOCK_INSIDES::NODE& cached : nodes) {
-                NODE_IMPL node(m_generation.build.grid_bounds, m_path, cached.port, cached.type, location);
+                node.set_port(cached.port, cached.type);
                 node.set_re_index(cached.re_index);
                 m_ids.push_back(m_generation.builder.add_node(node));
             }
