@@ -40,9 +40,10 @@ void H2V_INSTANCE::connect(int port, uint32_t net, H2V_ID id) {
     }
     TRN_CHECK_TEXT(m_parent != nullptr, "parent && m_instance && m_port");
     H2V_NET* connected = net != H2V_NO_INDEX ? own(m_parent)->get_net(static_cast<int>(net)) : nullptr;
-    H2V_PORT* master_port = own(m_module)->get_port(port);
-    map_pin(master_port->get_index());
-    H2V_PORT_REF* pin = &m_portrefs.emplace(id, master_port, connected, this);
+    // A port's index is its place in the master's list, and the port itself need not be read, which would take a
+    // trip to memory for each pin of a wide master.
+    map_pin(static_cast<UTIL::PORT_INDEX>(port));
+    H2V_PORT_REF* pin = &m_portrefs.emplace(id, own(m_module)->get_port(port), connected, this);
     if (connected != nullptr) connected->add_portref(pin);
 }
 

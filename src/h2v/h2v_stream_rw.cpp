@@ -21,21 +21,34 @@ int record_format(int format) {
     return format == UTIL::ISERIALIZABLE::PB_BIN ? UTIL::ISERIALIZABLE::PB_BIN : UTIL::ISERIALIZABLE::PB_TXT;
 }
 
-/// The whole fields at the start of a binary message that reach `size` bytes. Where that is unclear, all of them.
-absl::string_view leading_fields(absl::string_view bytes, int size) {
-    constexpr uint32_t WIRE_TYPE_MASK = 7;
-    constexpr uint32_t VARINT = 0;
-    constexpr uint32_t LENGTH_DELIMITED = 2;
+constexpr uint32_t WIRE_TYPE_MASK = 7;
+constexpr uint32_t VARINT = 0;
+constexpr uint32_t LENGTH_DELIMITED = 2;
+/// A tag and a length take no more.
+constexpr size_t MAX_HEADER_BYTES = 15;
 
-    google::protobuf::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                 static_cast<int>(bytes.size()));
-    while (input.CurrentPosition() < size) {
-        const uint32_t wire_type = input.ReadTag() & WIRE_TYPE_MASK;
-        int value = 0;
-        if ((wire_type != VARINT && wire_type != LENGTH_DELIMITED) || !input.ReadVarintSizeAsInt(&value)) return bytes;
-        if (wire_type == LENGTH_DELIMITED && !input.Skip(value)) return bytes;
+const uint8_t* data_of(absl::string_view bytes) {
+    return reinterpret_cast<const uint8_t*>(bytes.data());
+}
+
+/// Steps over a field of a binary message. False if it runs past the end, or if it is of a wire type that cannot be
+/// measured without its schema.
+bool skip_field(google::protobuf::io::CodedInputStream& input) {
+    const uint32_t wire_type = input.ReadTag() & WIRE_TYPE_MASK;
+    int value = 0;
+    if ((wire_type != VARINT && wire_type != LENGTH_DELIMITED) || !input.ReadVarintSizeAsInt(&value)) return false;
+    return wire_type != LENGTH_DELIMITED || input.Skip(value);
+}
+
+/// How many more bytes the field at the start of `cut` needs, at most. Once it has a whole header, that of a field that
+/// cannot be measured needs all that follows.
+size_t missing_bytes(absl::string_view cut) {
+    google::protobuf::io::CodedInputStream input(data_of(cut), static_cast<int>(cut.size()));
+    int length = 0;
+    if ((input.ReadTag() & WIRE_TYPE_MASK) == LENGTH_DELIMITED && input.ReadVarintSizeAsInt(&length)) {
+        return input.CurrentPosition() + static_cast<size_t>(length) - cut.size();
     }
-    return bytes.substr(0, input.CurrentPosition());
+    return cut.size() < MAX_HEADER_BYTES ? MAX_HEADER_BYTES - cut.size() : SIZE_MAX;
 }
 
 /// Parses a whole record into an arena, because every pin and every name of a record is a message of its own.
@@ -70,8 +83,11 @@ public:
     bool pass_on_body(H2V_IRECORD_SINK& sink) {
         sink.begin_body();
         if (m_format == UTIL::ISERIALIZABLE::PB_BIN) {
-            return util_read_binary_record(m_input,
-                                           [&](absl::string_view bytes) { return pass_on_parts(bytes, sink); }) &&
+            m_cut.clear();
+            return util_read_binary_record_pieces(m_input,
+                                                  [&](absl::string_view piece, size_t n_after) {
+                                                      return pass_on_piece(piece, n_after == 0, sink);
+                                                  }) &&
                    sink.end_body();
         }
         const auto* body = next<MODULE_BODY>();
@@ -90,16 +106,50 @@ private:
         return Arena::CreateMessage<RECORD>(&m_arena);
     }
 
-    // As one message, the body of a top module would take ten times the memory of its record. A part is parsed into
-    // the same message each time, which keeps the elements that it cleared for the next: parts are many and alike.
-    bool pass_on_parts(absl::string_view bytes, H2V_IRECORD_SINK& sink) {
-        while (!bytes.empty()) {
-            const absl::string_view fields = leading_fields(bytes, PART_BYTES);
-            m_part.Clear();
-            if (!util_merge_binary(fields, &m_part)) return false;
-            sink.add_to_body(m_part);
-            bytes.remove_prefix(fields.size());
+    // As one message, the body of a top module would take ten times the memory of its record. So it is parsed in
+    // parts of whole fields, each into the same message, which keeps the elements that it cleared for the next: parts
+    // are many and alike. The record comes in the pieces that the stream buffers, and only a field that two pieces
+    // share is copied, into m_cut. Where a field cannot be measured, the rest of the record becomes one part.
+    bool pass_on_piece(absl::string_view piece, bool is_last, H2V_IRECORD_SINK& sink) {
+        while (!m_cut.empty() && !piece.empty()) {
+            const size_t n_taken = std::min(missing_bytes(m_cut), piece.size());
+            m_cut.append(piece.data(), n_taken);
+            piece.remove_prefix(n_taken);
+            size_t n_passed = 0;
+            if (!pass_on_whole_fields(m_cut, sink, n_passed)) return false;
+            m_cut.erase(0, n_passed);
         }
+        if (m_cut.empty()) {
+            size_t n_passed = 0;
+            if (!pass_on_whole_fields(piece, sink, n_passed)) return false;
+            piece.remove_prefix(n_passed);
+            m_cut.assign(piece.data(), piece.size());
+        }
+        return !is_last || m_cut.empty() || pass_on_part(m_cut, sink);
+    }
+
+    /// Stops at a field that runs past the end of `bytes`, or that cannot be measured.
+    bool pass_on_whole_fields(absl::string_view bytes, H2V_IRECORD_SINK& sink, size_t& n_passed) {
+        google::protobuf::io::CodedInputStream input(data_of(bytes), static_cast<int>(bytes.size()));
+        size_t part_start = 0;
+        for (;;) {
+            const size_t field_start = input.CurrentPosition();
+            const bool is_whole = skip_field(input);
+            const size_t part_end = is_whole ? input.CurrentPosition() : field_start;
+            if ((!is_whole || part_end - part_start >= PART_BYTES) && part_end > part_start) {
+                if (!pass_on_part(bytes.substr(part_start, part_end - part_start), sink)) return false;
+                part_start = part_end;
+            }
+            if (!is_whole) break;
+        }
+        n_passed = part_start;
+        return true;
+    }
+
+    bool pass_on_part(absl::string_view fields, H2V_IRECORD_SINK& sink) {
+        m_part.Clear();
+        if (!util_merge_binary(fields, &m_part)) return false;
+        sink.add_to_body(m_part);
         return true;
     }
 
@@ -116,6 +166,7 @@ private:
     Arena m_arena;
     H2V_OBJECT_RECORD m_object;
     MODULE_BODY m_part;
+    std::string m_cut;
 };
 
 class MESSAGE_SINK final : public H2V_IRECORD_SINK {

@@ -182,7 +182,20 @@ bool util_write_record(absl::string_view bytes, UTIL::RECORD_OUTPUT* output) {
 }
 
 bool util_read_delimited(UTIL::RECORD_INPUT* input, UTIL::MESSAGE* message) {
-    return util_read_binary_record(input, [&](absl::string_view bytes) { return util_merge_binary(bytes, message); });
+    const BUFFERED_RECORDS buffered = read_buffered_records(
+        input, true, 1, [&](absl::string_view bytes) { return util_merge_binary(bytes, message); });
+    if (buffered.n_read == 1) return true;
+    if (buffered.is_refused) return false;
+    // A record that the buffer does not hold whole, such as a large symbol table, is parsed as the stream brings it,
+    // rather than copied together first.
+    io::CodedInputStream coded(input);
+    int size = 0;
+    if (!coded.ReadVarintSizeAsInt(&size)) return false;
+    if (!is_readable_binary_record(coded.CurrentPosition() + static_cast<size_t>(size))) return false;
+    coded.PushLimit(size);
+    // A stream that ends before the limit leaves bytes to it.
+    return message->MergePartialFromCodedStream(&coded) && coded.ConsumedEntireMessage() &&
+           coded.BytesUntilLimit() == 0;
 }
 
 bool util_write_delimited(const UTIL::MESSAGE& message, UTIL::RECORD_OUTPUT* output) {

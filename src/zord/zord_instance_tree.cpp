@@ -1,6 +1,8 @@
 #include <algorithm>
-#include <bitset>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <absl/container/node_hash_map.h>
 
@@ -27,19 +29,23 @@ public:
 private:
     /// Signed, as it is stored.
     using STORED_NODE = int64_t;
+    using PLACEMENTS = absl::node_hash_map<STORED_NODE, PB::ZORD_FLAT_INSTANCE>;
+    using PLACED = const PLACEMENTS::value_type*;
 
-    static constexpr size_t FILTER_BITS = size_t{1} << 21;
-
-    PB::ZORD_FLAT_INSTANCE& place(UTIL::NODE node);
+    const PB::ZORD_FLAT_INSTANCE* find_in_order(STORED_NODE node) const;
 
     const H2V_IGRAPH* m_graph;
     std::unique_ptr<UTIL::IHIERARCHY::IMODULES> m_own_modules;
     std::unique_ptr<UTIL::IHIERARCHY> m_own_hierarchy;
     const UTIL::IHIERARCHY* m_hierarchy;
-    absl::node_hash_map<STORED_NODE, PB::ZORD_FLAT_INSTANCE> m_placements;
-    // Walks ask for every occurrence in node order, and few are placed. A bit for the low part of each placed node
-    // turns nearly all others away without hashing.
-    std::bitset<FILTER_BITS> m_filter;
+    PLACEMENTS m_placements;
+    // Walks ask for every occurrence in node order, and few are placed. So the entries of the map are also listed in
+    // node order, and a search starts where the one before it ended: most answers are there, or one step further,
+    // without a hash or a jump through memory. A placement added out of order leaves the answers to the map until the
+    // next load.
+    std::vector<PLACED> m_in_order;
+    bool m_is_in_order = true;
+    mutable size_t m_cursor = 0;
 };
 
 INSTANCE_TREE::INSTANCE_TREE(const H2V_IGRAPH* graph, const UTIL::IHIERARCHY* hierarchy)
@@ -51,15 +57,16 @@ INSTANCE_TREE::INSTANCE_TREE(const H2V_IGRAPH* graph, const UTIL::IHIERARCHY* hi
     m_hierarchy = m_own_hierarchy.get();
 }
 
-PB::ZORD_FLAT_INSTANCE& INSTANCE_TREE::place(UTIL::NODE node) {
-    m_filter[node % FILTER_BITS] = true;
-    return m_placements[static_cast<STORED_NODE>(node)];
-}
-
 void INSTANCE_TREE::load(H2V_ZORD_VIEW& zord) {
     const auto& entries = zord.get(m_graph->get_top_module()).flat_instance_nodes();
-    m_placements.reserve(entries.size());
-    for (const PB::ZORD_FLAT_INSTANCE_NODE& entry : entries) place(entry.node()) = entry.instance();
+    m_placements.reserve(m_placements.size() + entries.size());
+    for (const PB::ZORD_FLAT_INSTANCE_NODE& entry : entries) m_placements[entry.node()] = entry.instance();
+    m_in_order.clear();
+    m_in_order.reserve(m_placements.size());
+    for (const auto& placed : m_placements) m_in_order.push_back(&placed);
+    std::sort(m_in_order.begin(), m_in_order.end(), [](PLACED a, PLACED b) { return a->first < b->first; });
+    m_is_in_order = true;
+    m_cursor = 0;
 }
 
 bool INSTANCE_TREE::store(H2V_ZORD_VIEW& zord, const std::vector<UTIL::MODULE_INDEX>& sectors) const {
@@ -83,14 +90,33 @@ bool INSTANCE_TREE::store(H2V_ZORD_VIEW& zord, const std::vector<UTIL::MODULE_IN
 }
 
 const PB::ZORD_FLAT_INSTANCE* INSTANCE_TREE::get_instance(UTIL::NODE node) const {
-    if (!m_filter[node % FILTER_BITS]) return nullptr;
-    const auto found = m_placements.find(static_cast<STORED_NODE>(node));
+    const auto stored = static_cast<STORED_NODE>(node);
+    if (m_is_in_order) return find_in_order(stored);
+    const auto found = m_placements.find(stored);
     return found != m_placements.end() ? &found->second : nullptr;
 }
 
+const PB::ZORD_FLAT_INSTANCE* INSTANCE_TREE::find_in_order(STORED_NODE node) const {
+    const auto before = [](PLACED placed, STORED_NODE wanted) { return placed->first < wanted; };
+    const auto begin = m_in_order.begin();
+    const auto end = m_in_order.end();
+    auto at = begin + static_cast<ptrdiff_t>(m_cursor);
+    if (at != end && before(*at, node)) {
+        ++at;
+        if (at != end && before(*at, node)) at = std::lower_bound(at, end, node, before);
+    } else if (at != begin && !before(*std::prev(at), node)) {
+        at = std::lower_bound(begin, at, node, before);
+    }
+    m_cursor = static_cast<size_t>(at - begin);
+    return at != end && (*at)->first == node ? &(*at)->second : nullptr;
+}
+
 bool INSTANCE_TREE::add_instance(UTIL::NODE node, const PB::ZORD_FLAT_INSTANCE& instance) {
-    if (get_instance(node) != nullptr) return false;
-    place(node) = instance;
+    const auto stored = static_cast<STORED_NODE>(node);
+    const auto [added, is_new] = m_placements.try_emplace(stored, instance);
+    if (!is_new) return false;
+    if (!m_in_order.empty() && m_in_order.back()->first > stored) m_is_in_order = false;
+    if (m_is_in_order) m_in_order.push_back(&*added);
     return true;
 }
 

@@ -19,6 +19,7 @@ namespace TESTING {
 namespace {
 
 using ::PB::H2V::GRAPH;
+using namespace std::string_literals;
 
 std::string label(const H2V_IGRAPH_NODE& element) {
     return absl::StrFormat("%s#%x@%x", element.get_name().str_fast(), element.get_id().get_value(),
@@ -318,6 +319,37 @@ TEST(GraphStages, MoveAFileThroughOneMessage) {
     std::ostringstream out;
     EXPECT_INTERNAL_ERROR(stream->write(rearranged({0, 4, 1}), out, BINARY), "== PB::H2V::GRAPH_OBJ::T_TERMINATOR");
     EXPECT_INTERNAL_ERROR(stream->write(GRAPH(), out, BINARY), "== PB::H2V::GRAPH_OBJ::T_TERMINATOR");
+}
+
+TEST(GraphStages, PutTogetherTheFieldsOfALargeBodyWhereverTheStreamsBufferCutsThem) {
+    // Nets of two sizes, the larger with a length of two bytes, and at the end a field that cannot be measured without
+    // the schema. A longer name moves the body along the buffer, whose edges lie at every 64 KiB of the file.
+    GRAPH graph = sample_graph();
+    PB::H2V::MODULE_BODY* body = graph.mutable_graph_objs(2)->mutable_module_bodies()->mutable_module_bodies(0);
+    for (int i = 0; i < 6000; ++i) {
+        PB::H2V::NET* net = body->add_nets();
+        net->mutable_name()->set_value(i % 16);
+        for (int port = 0; port < (i % 2 == 0 ? 3 : 70); ++port) net->add_ports(port);
+    }
+    body->GetReflection()->MutableUnknownFields(body)->AddFixed32(99, 7);
+    const std::unique_ptr<H2V_ISTREAM_RW> stream = h2v_create_stream_rw();
+    const auto expect_read_alike = [&](size_t shift) {
+        GRAPH shifted = graph;
+        shifted.mutable_graph_objs(0)->mutable_symbol_table()->add_names(std::string(shift, 'x'));
+        GRAPH message;
+        std::istringstream in(file_of(shifted));
+        ASSERT_TRUE(stream->read(in, &message, BINARY)) << shift;
+        EXPECT_TRUE(message.SerializeAsString() == shifted.SerializeAsString()) << shift;
+    };
+    for (size_t shift = 0; shift < 40; ++shift) expect_read_alike(shift);
+
+    constexpr size_t BUFFER_BYTES = 64 * 1024;
+    const std::string unmeasured = "\x9d\x06\x07\0\0\0"s;
+    const size_t at = file_of(graph).find(unmeasured);
+    ASSERT_NE(at, std::string::npos);
+    // The name takes two bytes more than its text, and the symbol table's length may take another.
+    const size_t to_edge = (at / BUFFER_BYTES + 1) * BUFFER_BYTES - at;
+    for (size_t shift = std::max<size_t>(to_edge, 12) - 12; shift <= to_edge; ++shift) expect_read_alike(shift);
 }
 
 TEST(GraphStages, RefuseToWriteEventsThatMakeNoFile) {

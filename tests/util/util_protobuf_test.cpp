@@ -133,7 +133,9 @@ TEST(Records, ReadAlikeWhetherTheyLieInOneBufferOrArriveByteByByte) {
             google::protobuf::io::ArrayInputStream input(bytes.data(), static_cast<int>(bytes.size()), block_bytes);
             PB::SYMBOL_TABLE message;
             const bool is_read = util_read_message(&input, &message, format);
-            return std::make_tuple(is_read, message.SerializeAsString(), is_read ? input.ByteCount() : 0);
+            // What a record that does not read leaves in the message is not promised.
+            return std::make_tuple(is_read, is_read ? message.SerializeAsString() : "",
+                                   is_read ? input.ByteCount() : 0);
         };
         const auto byte_by_byte = read_from(1);
         EXPECT_EQ(read_from(static_cast<int>(bytes.size())), byte_by_byte) << what;

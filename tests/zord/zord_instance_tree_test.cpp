@@ -53,6 +53,34 @@ TEST_F(ZordInstanceTree, TellsApartNodesWithTheSameLowBitsAndNeverMovesAPlacemen
     EXPECT_EQ(place_of(1), "1,2");
 }
 
+TEST_F(ZordInstanceTree, AnswersQuestionsInAnyOrderWhateverTheOrderOfThePlacements) {
+    // One tree gets its placements in node order, in which it searches from where the last search ended; the other gets
+    // them backwards, which leaves them to its map. Each node n that is placed, a multiple of 3 up to 300, has column
+    // n.
+    const TREE in_order(zord_create_instance_tree(m_netlist.graph()));
+    const TREE backwards(zord_create_instance_tree(m_netlist.graph()));
+    constexpr UTIL::NODE LAST = 300;
+    for (UTIL::NODE node = 3; node <= LAST; node += 3) {
+        EXPECT_TRUE(in_order->add_instance(node, placement(static_cast<int>(node), 0)));
+        EXPECT_TRUE(backwards->add_instance(LAST + 3 - node, placement(static_cast<int>(LAST + 3 - node), 0)));
+    }
+    EXPECT_FALSE(in_order->add_instance(LAST, placement(0, 0)));
+
+    std::vector<UTIL::NODE> questions;
+    for (UTIL::NODE node = 0; node <= LAST + 2; ++node) questions.push_back(node);
+    for (UTIL::NODE node = LAST + 2; node > 0; --node) questions.push_back(node - 1);
+    for (UTIL::NODE node = 0; node <= LAST; node += 37) questions.insert(questions.end(), {node, LAST - node, node});
+    questions.push_back(UTIL::INVALID_NODE);
+    for (const UTIL::NODE node : questions) {
+        const bool is_placed = node % 3 == 0 && node >= 3 && node <= LAST;
+        const std::string expected = is_placed ? printed(node) + ",0" : "none";
+        for (const TREE* tree : {&in_order, &backwards}) {
+            const PB::ZORD_FLAT_INSTANCE* found = (*tree)->get_instance(node);
+            EXPECT_EQ(found != nullptr ? printed(found->bposition().col()) + ",0" : "none", expected) << node;
+        }
+    }
+}
+
 TEST_F(ZordInstanceTree, StoresItsPlacementsInNodeOrderBehindThoseOfTheRecord) {
     m_tree->add_instance(7, placement(1, 6));
     m_tree->add_instance(2, placement(8, -1));
