@@ -301,7 +301,7 @@ private:
     // The cell before the last, to which the nodes often go back, and which then needs no lookup.
     std::vector<ADDED_NODE>* m_previous_added = nullptr;
     uint32_t m_previous_xyz_index = 0;
-    // The number of GID types that the builder had when the last cell was entered.
+    // The number of GID types that the builder had when it was last asked.
     uint32_t m_n_decoding_types = 0;
     bool m_aliases_applied = false;
     bool m_seal = false;
@@ -339,17 +339,24 @@ void NODEMAP64::add(GID64 gid, NODE node) {
     const uint64_t value = gid.get_value();
     // Nodes come cell by cell, so the cell of the last one is kept at hand, and looked at again only on a change.
     if (m_last_added == nullptr || GID64_BITS::get_xyz_index(value) != m_last_xyz_index) enter_cell(gid);
-    // The builder's types only grow, so those that it had then decode. Only a GID that may not goes through the
-    // converter, which fails on it as a lookup would.
-    if (GID64_BITS::get_type_index(value) >= m_n_decoding_types) check_decodes(gid);
+    // The builder's types only grow, and those that it has decode. Only a GID that may not goes through the converter,
+    // which fails on it as a lookup would.
+    const uint32_t type_index = GID64_BITS::get_type_index(value);
+    if (type_index >= m_n_decoding_types) {
+        m_n_decoding_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
+        if (type_index >= m_n_decoding_types) check_decodes(gid);
+    }
     m_last_added->push_back({GID64_BITS::get_key(value), node});
 }
 
 void NODEMAP64::enter_cell(GID64 gid) {
+    // The builder's grid is set once, before any node comes, so the first node's cell checks it for all.
+    if (m_added.empty()) {
+        TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(),
+                       "The dimensions of the node map are not those of the GID map");
+    }
     const uint32_t xyz_index = GID64_BITS::get_xyz_index(gid.get_value());
-    if (xyz_index >= m_gid_builder->get_grid().get_n_cells()) check_decodes(gid);
-    TRN_CHECK_TEXT(m_grid == m_gid_builder->get_grid(), "The dimensions of the node map are not those of the GID map");
-    m_n_decoding_types = static_cast<uint32_t>(m_gid_builder->get_gid_types()->get_n_gid_types());
+    if (xyz_index >= m_grid.get_n_cells()) check_decodes(gid);
     std::swap(m_previous_added, m_last_added);
     std::swap(m_previous_xyz_index, m_last_xyz_index);
     if (m_last_added != nullptr && m_last_xyz_index == xyz_index) return;

@@ -3,29 +3,16 @@
 #include <algorithm>
 #include <memory>
 
-#include <google/protobuf/io/coded_stream.h>
-
 #include "util/util_error.h"
 
 namespace UTIL {
 namespace {
 
-/// In the wire format a field is a tag, which holds its number and one of these, and then its value.
-enum WIRE_TYPE { VARINT = 0, LENGTH_DELIMITED = 2 };
-constexpr int WIRE_TYPE_BITS = 3;
+using namespace ROW_WIRE;
 
 /// A varint has seven bits to a byte, the lowest first; the eighth says that more follow.
 constexpr int VARINT_BITS = 7;
 constexpr uint8_t VARINT_CONTINUES = 0x80;
-constexpr int MAX_VARINT_BYTES = 10;
-
-/// A row's tag and its length, which are short enough for one byte each.
-constexpr size_t ROW_HEADER_BYTES = 2;
-constexpr size_t MAX_ROW_BYTES = ROW_HEADER_BYTES + size_t{ROW::MAX_FIELDS} * (1 + MAX_VARINT_BYTES);
-
-constexpr uint8_t make_tag(int field, WIRE_TYPE wire_type) {
-    return static_cast<uint8_t>(field << WIRE_TYPE_BITS | wire_type);
-}
 
 /// The field number in `tag`, or 0 unless it has that wire type and is at most `last_field`.
 constexpr int get_field(uint8_t tag, WIRE_TYPE wire_type, int last_field) {
@@ -218,27 +205,6 @@ bool read_row_batches(RECORD_INPUT* input, const MESSAGE& type, int format, ROW_
 void ROW_WRITER::reserve(size_t n_rows) {
     m_bytes.reserve(std::min(n_rows * MAX_ROW_BYTES, MAX_RECORD_BYTES));
 }
-
-template <size_t N_FIELDS>
-void ROW_WRITER::add(int list, const uint64_t (&values)[N_FIELDS]) {
-    static_assert(N_FIELDS <= ROW::MAX_FIELDS);
-    if (m_pending.size() - m_n_pending < MAX_ROW_BYTES) flush_pending();
-    uint8_t* row = m_pending.data() + m_n_pending;
-    uint8_t* end = row + ROW_HEADER_BYTES;
-    for (size_t field = 0; field < N_FIELDS; ++field) {
-        *end++ = make_tag(static_cast<int>(field) + 1, VARINT);
-        end = google::protobuf::io::CodedOutputStream::WriteVarint64ToArray(values[field], end);
-    }
-    const size_t size = end - row;
-    row[0] = make_tag(list, LENGTH_DELIMITED);
-    row[1] = static_cast<uint8_t>(size - ROW_HEADER_BYTES);
-    m_n_pending += size;
-}
-
-template void ROW_WRITER::add(int list, const uint64_t (&values)[1]);
-template void ROW_WRITER::add(int list, const uint64_t (&values)[2]);
-template void ROW_WRITER::add(int list, const uint64_t (&values)[3]);
-template void ROW_WRITER::add(int list, const uint64_t (&values)[4]);
 
 void ROW_WRITER::flush_pending() {
     m_bytes.append(reinterpret_cast<const char*>(m_pending.data()), m_n_pending);

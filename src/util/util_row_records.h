@@ -9,6 +9,7 @@
 
 #include <absl/functional/function_ref.h>
 #include <absl/types/span.h>
+#include <google/protobuf/io/coded_stream.h>
 
 #include "util/util_protobuf.h"
 
@@ -51,6 +52,24 @@ bool read_rows(RECORD_INPUT* input, const MESSAGE& type, int format, VISIT visit
     return read_row_batches(input, type, format, visit_batch, expect);
 }
 
+/// What the reader and the writer of rows know of the wire format.
+namespace ROW_WIRE {
+
+/// In the wire format a field is a tag, which holds its number and one of these, and then its value.
+enum WIRE_TYPE { VARINT = 0, LENGTH_DELIMITED = 2 };
+constexpr int WIRE_TYPE_BITS = 3;
+constexpr int MAX_VARINT_BYTES = 10;
+
+/// A row's tag and its length, which are short enough for one byte each.
+constexpr size_t ROW_HEADER_BYTES = 2;
+constexpr size_t MAX_ROW_BYTES = ROW_HEADER_BYTES + size_t{ROW::MAX_FIELDS} * (1 + MAX_VARINT_BYTES);
+
+constexpr uint8_t make_tag(int field, WIRE_TYPE wire_type) {
+    return static_cast<uint8_t>(field << WIRE_TYPE_BITS | wire_type);
+}
+
+}  // namespace ROW_WIRE
+
 /// Gives the same bytes as `util_write_message`, provided that the lists are filled one after the other.
 class ROW_WRITER {
 public:
@@ -59,9 +78,23 @@ public:
 
     void reserve(size_t n_rows);
     /// Adds a row whose first fields have these values, and whose others are absent. There is one for each number of
-    /// fields, so that the loop over them unrolls.
+    /// fields, so that the loop over them unrolls; it is inline, as it runs for each of millions of rows.
     template <size_t N_FIELDS>
-    void add(int list, const uint64_t (&values)[N_FIELDS]);
+    void add(int list, const uint64_t (&values)[N_FIELDS]) {
+        using namespace ROW_WIRE;
+        static_assert(N_FIELDS <= ROW::MAX_FIELDS);
+        if (m_pending.size() - m_n_pending < MAX_ROW_BYTES) flush_pending();
+        uint8_t* row = m_pending.data() + m_n_pending;
+        uint8_t* end = row + ROW_HEADER_BYTES;
+        for (size_t field = 0; field < N_FIELDS; ++field) {
+            *end++ = make_tag(static_cast<int>(field) + 1, VARINT);
+            end = google::protobuf::io::CodedOutputStream::WriteVarint64ToArray(values[field], end);
+        }
+        const size_t size = end - row;
+        row[0] = make_tag(list, LENGTH_DELIMITED);
+        row[1] = static_cast<uint8_t>(size - ROW_HEADER_BYTES);
+        m_n_pending += size;
+    }
     /// Writes the rows that were added since the last call as one record.
     bool end_record();
 
@@ -75,7 +108,7 @@ private:
     const MESSAGE& m_type;
     int m_format;
     std::string m_bytes;
-    std::vector<uint8_t> m_pending = std::vector<uint8_t>(PENDING_BYTES);
+    std::array<uint8_t, PENDING_BYTES> m_pending;
     size_t m_n_pending = 0;
 };
 

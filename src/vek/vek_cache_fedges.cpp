@@ -36,14 +36,19 @@ public:
             const SHAPE& hybrid = *frame.hybrid;
             if (offset >= hybrid.first_port) return frame.rtl_node + frame.rtl->first_port + offset - hybrid.first_port;
 
-            // The subnode lies beyond the instances that held those before it, and most often in the next of them.
+            // The subnode lies beyond the instances that held those before it, most often in the next of them and
+            // else soon after: the range to search doubles from there until it ends beyond the subnode.
             const std::vector<UTIL::NODE>& starts = hybrid.instance_nodes;
             size_t instance = frame.next_instance;
-            if (instance + 1 < starts.size() && starts[instance + 1] <= offset) {
-                const auto after =
-                    std::upper_bound(starts.begin() + static_cast<ptrdiff_t>(instance) + 1, starts.end(), offset);
-                instance = static_cast<size_t>(after - starts.begin() - 1);
+            size_t step = 1;
+            while (instance + step < starts.size() && starts[instance + step] <= offset) {
+                instance += step;
+                step *= 2;
             }
+            const auto after = std::upper_bound(
+                starts.begin() + static_cast<ptrdiff_t>(instance) + 1,
+                starts.begin() + static_cast<ptrdiff_t>(std::min(instance + step, starts.size())), offset);
+            instance = static_cast<size_t>(after - starts.begin() - 1);
             frame.next_instance = instance + 1;
             const SHAPE& child = shape_of(m_hybrid, hybrid.instance_modules[instance]);
             const UTIL::NODE child_node = frame.hybrid_node + hybrid.instance_nodes[instance];

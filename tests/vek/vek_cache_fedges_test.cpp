@@ -81,6 +81,26 @@ TEST(CacheFedges, NumberTheEndsInTheirRtlOrderAndMakeOneNodeOfThoseThatTheRtlLac
         << output;
 }
 
+TEST(CacheFedges, FindsTheInstanceOfEachEndAcrossGapsOfAnyLength) {
+    // Each hybrid mux holds an atom, which shifts the nodes of all that follow it, so an end that is looked for in the
+    // wrong instance converts to the wrong RTL node.
+    std::vector<MODULES::INSTANCE> muxes;
+    for (int mux = 0; mux < 64; ++mux) muxes.push_back({"m" + std::to_string(mux), "M"});
+    const MODULES hybrid{{{"T", muxes, {"t"}}, {"M", {{"x", "X"}}, {"i", "o"}}, {"X", {}, {"q"}}}};
+    const MODULES rtl{{{"T", muxes, {"t"}}, {"M", {}, {"i", "o"}}}};
+    const auto port = [](int mux, const char* name) { return "/m" + std::to_string(mux) + ":" + name; };
+    VEK_CACHED_EDGES edges;
+    std::vector<UTIL::EC_SUBNODE> expected;
+    for (const int mux : {0, 1, 3, 6, 10, 15, 21, 28, 36, 45, 55, 63}) {
+        const auto to = static_cast<uint32_t>(hybrid.node(port(mux, "o")));
+        edges.push_back({static_cast<uint32_t>(hybrid.node(port(mux, "i"))), to, 0, to});
+        for (const char* name : {"i", "o"})
+            expected.push_back(static_cast<UTIL::EC_SUBNODE>(rtl.node(port(mux, name))));
+    }
+    const VEK_CACHE_FEDGES fedges(edges, UTIL::TOP_MODULE, *hybrid.hierarchy(), *rtl.hierarchy());
+    EXPECT_EQ(fedges.get_subnodes(), expected);
+}
+
 TEST(CacheFedges, HandsOverEveryEdgeOfALongListOnceAndInOrder) {
     // Runs of 100 edges into one output each, from the four inputs in turn, span several batches.
     const MODULES design{{{"T", {{"m0", "M"}, {"m1", "M"}, {"m2", "M"}, {"m3", "M"}}, {}}, {"M", {}, {"i", "o"}}}};
