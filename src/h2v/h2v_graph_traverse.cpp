@@ -75,7 +75,13 @@ void TRN_TRAVERSE_BASE::traverse_module(H2V_IMODULE* module) {
         push_step(step, true);
         if (!is_skipped()) {
             step.instance->accept_enter(m_visitor);
-            traverse_module(step.master);
+            // A master without instances has no level to walk, but the visitor sees it all the same.
+            if (step.is_leaf) {
+                step.master->accept_enter(m_visitor);
+                step.master->accept_leave(m_visitor);
+            } else {
+                traverse_module(step.master);
+            }
             step.instance->accept_leave(m_visitor);
         }
         pop_instance(true);
@@ -90,7 +96,8 @@ absl::Span<TRN_TRAVERSE_BASE::STEP> TRN_TRAVERSE_BASE::make_steps(const H2V_IMOD
     std::vector<STEP>& steps = m_steps[index].emplace();
     steps.reserve(module->get_num_instances());
     for (H2V_IINSTANCE* instance : instances(module)) {
-        steps.push_back({instance, instance->get_module(), offset_of(instance)});
+        STEP& step = steps.emplace_back(STEP{instance, instance->get_module(), offset_of(instance)});
+        step.is_leaf = step.master->get_num_instances() == 0;
     }
     return absl::MakeSpan(steps);
 }

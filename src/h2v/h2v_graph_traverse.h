@@ -74,6 +74,8 @@ protected:
         /// A kind of walk learns these at the first occurrence that needs them.
         std::optional<bool> lookup = std::nullopt;
         ACTION action = ACTION::UNDECIDED;
+        /// Whether the master has no instances, and so no level below.
+        bool is_leaf = false;
     };
 
     /// One level of the walk; each kind of traversal has its own.

@@ -17,7 +17,8 @@ public:
     explicit VEK_CRF_EDGE_GENERATOR(VEK_GENERATION& generation)
         : VEK_EDGE_GENERATOR(generation, generation.build.rtl_annss),
           m_cache(generation),
-          m_finder(generation, m_cache) {}
+          m_finder(generation, m_cache),
+          m_mux_paths(generation.build.rtl_graph->get_num_modules()) {}
 
     VEK_REPLAY_CACHE& get_cache() { return m_cache; }
 
@@ -29,34 +30,57 @@ public:
     }
 
 private:
+    /// What a trace reads of a path of a mux module, the same in all its occurrences.
+    struct MUX_PATH {
+        H2V_PORT* in;
+        H2V_PORT* out;
+        bool hipi;
+        /// Whether the output is one that merges with what it drives, whose node must then stand for it.
+        bool out_merges;
+    };
+
     void trace_mux(const H2V_IINSTANCE* instance) {
         const H2V_MODULE* mux = own(instance->get_module());
         const PB::ZORD_MODULE& record = m_zord->get(mux);
         if (!is_last_stage_mux(*m_zord, instance, record)) return;
 
         const H2V_INSTANCE_SPAN instances = current_path();
+        const std::vector<MUX_PATH>& paths = paths_of(mux, record);
         H2V_PORT* out = nullptr;
-        for (int index = 0; index < record.paths_size(); ++index) {
-            if (!m_cache.needs_trace(index)) continue;
-            const PB::ZORD_MODULE_PATH& path = record.paths(index);
-            H2V_PORT* const path_out = mux->get_port(path.out());
+        for (size_t index = 0; index < paths.size(); ++index) {
+            if (!m_cache.needs_trace(static_cast<int>(index))) continue;
+            const MUX_PATH& path = paths[index];
             // The paths of one output follow each other, and share their target.
-            if (path_out != out || path.is_hipi_path() != m_traced.hipi) {
-                if (path_out != out) {
-                    out = path_out;
+            if (path.out != out || path.hipi != m_traced.hipi) {
+                if (path.out != out) {
+                    out = path.out;
                     m_traced.output = m_cache.get_occurrence().port_node(out);
-                    m_traced.sink = representative_of(out, m_traced.output);
+                    m_traced.sink = representative_of(path.out_merges, m_traced.output);
                 }
-                m_traced.hipi = path.is_hipi_path();
+                m_traced.hipi = path.hipi;
                 const VEK_NODE_INDEX& ids = m_traced.hipi ? m_generation.secondary_ids : m_generation.primary_ids;
                 m_target_id = ids.get(m_traced.get_target());
             }
             if (drives_nothing()) continue;
-            m_traced.path_index = index;
-            trace_path(instances, mux->get_port(path.in()), out);
+            m_traced.path_index = static_cast<uint32_t>(index);
+            trace_path(instances, path.in, out);
             m_cache.add(m_traced);
         }
     }
+
+    /// Read from the module's record once, rather than from the record and the module in each occurrence.
+    const std::vector<MUX_PATH>& paths_of(const H2V_MODULE* mux, const PB::ZORD_MODULE& record) {
+        std::vector<MUX_PATH>& paths = m_mux_paths[mux->get_index()];
+        if (paths.empty()) {
+            for (const PB::ZORD_MODULE_PATH& path : record.paths()) {
+                H2V_PORT* const out = mux->get_port(path.out());
+                paths.push_back({mux->get_port(path.in()), out, path.is_hipi_path(), merges(out)});
+            }
+        }
+        return paths;
+    }
+
+    bool merges(const H2V_PORT* output) const { return m_zord->get(output).merge_type() == PB::ZORD_APORT::MERGE; }
 
     /// Whether the output merged with an element that made no node, being in a spare row.
     bool drives_nothing() const {
@@ -66,36 +90,40 @@ private:
     /// Adds the edges of one path and notes them in `m_traced`.
     void trace_path(H2V_INSTANCE_SPAN instances, H2V_PORT* in, H2V_PORT* out) {
         m_traced.starting_output = UTIL::INVALID_NODE;
-        m_traced.sources.clear();
-        m_traced.n_unnumbered = 0;
         const VEK_EDGE_END sink = m_traced.sink == m_traced.output ? VEK_EDGE_END(instances, out) : VEK_EDGE_END();
 
         if (!in->is_input()) {
             m_traced.starting_output = m_cache.get_occurrence().port_node(in);
             m_traced.enclosing_depth = instances.size();
-            const UTIL::NODE from = representative_of(in, m_traced.starting_output);
-            m_traced.sources.push_back({from, false});
-            add_path_edge(from, m_generation.primary_ids.get(from),
+            const UTIL::NODE from = representative_of(merges(in), m_traced.starting_output);
+            m_starting_source = {from, m_generation.primary_ids.get(from), false};
+            m_traced.sources = {&m_starting_source, 1};
+            add_path_edge(from, m_starting_source.id,
                           from == m_traced.starting_output ? VEK_EDGE_END(instances, in) : VEK_EDGE_END(), sink);
             return;
         }
 
-        const VEK_DRIVERS& drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
-        m_traced.enclosing_depth = drivers.enclosing_depth;
-        for (const VEK_DRIVER& driver : drivers.list) {
-            if (driver.node != UTIL::INVALID_NODE) {
-                m_traced.sources.push_back({driver.node, driver.is_spare});
+        const VEK_DRIVERS drivers = m_finder.find(instances, static_cast<int>(m_traced.path_index), in);
+        for (size_t index = 0; index < drivers.list.size(); ++index) {
+            const VEK_DRIVER& driver = drivers.list[index];
+            if (driver.is_spare) continue;
+            // Both ids stand for nodes, so that the hit, which lies apart, is read only for a report.
+            if (driver.id != VEK::NO_NODE_ID && m_target_id != VEK::NO_NODE_ID) {
+                m_generation.builder.add_edge(EDGE_IMPL(driver.id, m_target_id, true));
             } else {
-                ++m_traced.n_unnumbered;
+                add_path_edge(driver.node, driver.id, drivers.hits[index], sink);
             }
-            if (!driver.is_spare) add_path_edge(driver.node, driver.id, driver.hit, sink);
         }
+        // Copied after the edges, when the finder's result has long been written: read at once, a span that was
+        // written in parts would wait for them.
+        m_traced.sources = drivers.list;
+        m_traced.enclosing_depth = drivers.enclosing_depth;
     }
 
-    UTIL::NODE representative_of(const H2V_PORT* output, UTIL::NODE node) const {
+    /// For the node of an output that `merges` or not.
+    UTIL::NODE representative_of(bool merges, UTIL::NODE node) const {
         const UTIL::NODE representative = m_generation.representative_of(node);
-        TRN_CHECK_TEXT(representative != node || m_zord->get(output).merge_type() != PB::ZORD_APORT::MERGE,
-                       "m_mux_to_blc_node_map->count(out_node)");
+        TRN_CHECK_TEXT(representative != node || !merges, "m_mux_to_blc_node_map->count(out_node)");
         return representative;
     }
 
@@ -116,6 +144,10 @@ private:
     VEK_REPLAY_CACHE m_cache;
     VEK_DRIVER_FINDER m_finder;
     VEK_TRACED_PATH m_traced;
+    // The source of a path that starts at another output of its mux.
+    VEK_DRIVER m_starting_source{};
+    // By mux module, from its first trace on.
+    std::vector<std::vector<MUX_PATH>> m_mux_paths;
     // The host's id of the target of `m_traced`.
     VEK::NODE_ID m_target_id = VEK::NO_NODE_ID;
 };

@@ -26,17 +26,17 @@ VEK_DRIVER_FINDER::VEK_DRIVER_FINDER(VEK_GENERATION& generation, const VEK_REPLA
     for (auto& by_module : m_relative_traces) by_module.resize(generation.build.rtl_graph->get_num_modules());
 }
 
-const VEK_DRIVERS& VEK_DRIVER_FINDER::find(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input) {
+VEK_DRIVERS VEK_DRIVER_FINDER::find(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input) {
     const UTIL::MODULE_INDEX sector_module = module_of(instances.front());
     std::vector<UTIL::PORT_INDEX>& feeding_ports = m_feeding_ports[sector_module];
     const VEK_REPLAY_CACHE::SLOT slot = m_cache.get_first_slot() + path_index;
     if (slot < feeding_ports.size() && feeding_ports[slot] != UTIL::PORT_INDEX_INVALID) {
-        return find_from(SECTOR, instances, feeding_ports[slot]).drivers;
+        return drivers_of(SECTOR, find_from(SECTOR, instances, feeding_ports[slot]));
     }
     return find_unfed(instances, path_index, input);
 }
 
-const VEK_DRIVERS& VEK_DRIVER_FINDER::find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input) {
+VEK_DRIVERS VEK_DRIVER_FINDER::find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input) {
     const UTIL::MODULE_INDEX sector_module = module_of(instances.front());
     std::vector<UTIL::PORT_INDEX>& feeding_ports = m_feeding_ports[sector_module];
     const VEK_REPLAY_CACHE::SLOT slot = m_cache.get_first_slot() + path_index;
@@ -51,17 +51,19 @@ const VEK_DRIVERS& VEK_DRIVER_FINDER::find_unfed(H2V_INSTANCE_SPAN instances, in
         if (known != m_tile_feeding_ports.end()) {
             const ENTRY& entry = find_from(TILE, instances, known->second);
             note_sector_exit(entry.sector_exit);
-            return entry.drivers;
+            return drivers_of(TILE, entry);
         }
     }
 
-    trace(instances, input, m_traced);
+    m_traced.drivers.clear();
+    m_traced.hits.clear();
+    const size_t enclosing_depth = trace(instances, input, m_traced);
     note_sector_exit(m_tracer->get_only_exit(SECTOR));
     const H2V_PORT* tile_exit = m_tracer->get_only_exit(TILE);
-    if (tile_path && tile_exit != nullptr && m_traced.enclosing_depth >= TILE) {
+    if (tile_path && tile_exit != nullptr && enclosing_depth >= TILE) {
         m_tile_feeding_ports.emplace(*tile_path, tile_exit->get_index());
     }
-    return m_traced;
+    return {m_traced.drivers, m_traced.hits, enclosing_depth};
 }
 
 // Every occurrence of a tile's module numbers its nodes alike, so a mux's node counted from the tile's tells the mux.
@@ -86,23 +88,36 @@ std::optional<VEK_DRIVER_FINDER::TILE_PATH> VEK_DRIVER_FINDER::path_in_tile(H2V_
 const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::find_from(LEVEL level, H2V_INSTANCE_SPAN instances,
                                                              UTIL::PORT_INDEX port) {
     const H2V_INSTANCE_SPAN home_path = instances.first(level + 1);
-    std::vector<ENTRY>& entries = m_entries[level];
-    if (port < entries.size()) {
-        const ENTRY& entry = entries[port];
-        // Compared one by one: there are one or two, too few to be worth a call of memcmp.
-        size_t depth = 0;
-        while (depth < home_path.size() && entry.home[depth] == home_path[depth]) ++depth;
-        if (depth == home_path.size()) return entry;
-    }
+    STORE& store = m_stores[level];
+    // Compared one by one: there are one or two, too few to be worth a call of memcmp.
+    size_t depth = 0;
+    while (depth < home_path.size() && store.home[depth] == home_path[depth]) ++depth;
+    if (depth != home_path.size()) move_home(store, home_path);
+    if (port < store.entries.size() && store.entries[port].stamp == store.stamp) return store.entries[port];
     return fill(level, home_path, port);
+}
+
+void VEK_DRIVER_FINDER::move_home(STORE& store, H2V_INSTANCE_SPAN home_path) {
+    std::copy(home_path.begin(), home_path.end(), store.home.begin());
+    ++store.stamp;
+    store.found.drivers.clear();
+    store.found.hits.clear();
+}
+
+VEK_DRIVERS VEK_DRIVER_FINDER::drivers_of(LEVEL level, const ENTRY& entry) const {
+    const FOUND& found = m_stores[level].found;
+    return {{found.drivers.data() + entry.first, entry.n_drivers},
+            {found.hits.data() + entry.first, entry.n_drivers},
+            entry.enclosing_depth};
 }
 
 const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::fill(LEVEL level, H2V_INSTANCE_SPAN home_path,
                                                         UTIL::PORT_INDEX port) {
-    std::vector<ENTRY>& entries = m_entries[level];
-    if (port >= entries.size()) entries.resize(port + 1);
-    ENTRY& entry = entries[port];
-    std::copy(home_path.begin(), home_path.end(), entry.home.begin());
+    STORE& store = m_stores[level];
+    if (port >= store.entries.size()) store.entries.resize(port + 1);
+    ENTRY& entry = store.entries[port];
+    entry.stamp = store.stamp;
+    entry.first = static_cast<uint32_t>(store.found.drivers.size());
     entry.sector_exit = nullptr;
 
     const H2V_INSTANCE* home = own(home_path.back());
@@ -110,34 +125,38 @@ const VEK_DRIVER_FINDER::ENTRY& VEK_DRIVER_FINDER::fill(LEVEL level, H2V_INSTANC
     std::vector<std::vector<RELATIVE_TRACE>>& by_port = m_relative_traces[level][module->get_index()];
     if (port >= by_port.size()) by_port.resize(module->get_ports().size());
     std::vector<RELATIVE_TRACE>& known = by_port[port];
-    for (const RELATIVE_TRACE& relative : known) {
-        if (holds_in(relative, home)) {
-            shift(relative, level, home_path, entry.drivers);
-            return entry;
+    const auto relative = std::find_if(known.begin(), known.end(),
+                                       [&](const RELATIVE_TRACE& relative) { return holds_in(relative, home); });
+    if (relative != known.end()) {
+        shift(*relative, level, home_path, store.found);
+        entry.enclosing_depth = static_cast<uint32_t>(relative->enclosing_depth);
+    } else {
+        entry.enclosing_depth = static_cast<uint32_t>(trace(home_path, &module->get_ports()[port], store.found));
+        entry.sector_exit = m_tracer->get_only_exit(SECTOR);
+        if (known.size() < MAX_RELATIVE_TRACES && entry.enclosing_depth >= level) {
+            known.push_back(note_relative_trace(level, home));
         }
     }
-    trace(home_path, &module->get_ports()[port], entry.drivers);
-    entry.sector_exit = m_tracer->get_only_exit(SECTOR);
-    if (known.size() < MAX_RELATIVE_TRACES && entry.drivers.enclosing_depth >= level) {
-        known.push_back(note_relative_trace(level, home));
-    }
+    entry.n_drivers = static_cast<uint32_t>(store.found.drivers.size() - entry.first);
     return entry;
 }
 
-void VEK_DRIVER_FINDER::trace(H2V_INSTANCE_SPAN instances, H2V_PORT* input, VEK_DRIVERS& drivers) {
+size_t VEK_DRIVER_FINDER::trace(H2V_INSTANCE_SPAN instances, H2V_PORT* input, FOUND& found) {
     m_tracer->restart(instances);
     m_tracer->trace_up_input(input);
-    drivers.enclosing_depth = m_tracer->get_enclosing_depth();
-    add_drivers(m_tracer->get_res(), drivers);
+    const size_t first = found.hits.size();
+    found.hits.insert(found.hits.end(), m_tracer->get_res().begin(), m_tracer->get_res().end());
+    add_drivers(first, found);
+    return m_tracer->get_enclosing_depth();
 }
 
-void VEK_DRIVER_FINDER::add_drivers(const TRN_HITS& hits, VEK_DRIVERS& drivers) {
-    drivers.list.clear();
-    for (const TRN_TRACE_RES& hit : hits) {
+void VEK_DRIVER_FINDER::add_drivers(size_t first, FOUND& found) {
+    for (size_t index = first; index < found.hits.size(); ++index) {
+        const TRN_TRACE_RES& hit = found.hits[index];
         const UTIL::NODE node = m_generation.hybrid_nodes.node_of(hit.m_instances, hit.m_port);
         // Nothing in a spare row has an id, which saves nearly every driver the slower test.
         const bool is_spare = !m_generation.primary_ids.contains(node) && vek_is_in_spare_row(m_generation.build, hit);
-        drivers.list.push_back({hit, node, m_generation.primary_ids.get(node), is_spare});
+        found.drivers.push_back({node, m_generation.primary_ids.get(node), is_spare});
     }
 }
 
@@ -179,18 +198,17 @@ bool VEK_DRIVER_FINDER::holds_in(const RELATIVE_TRACE& relative, const H2V_INSTA
     return true;
 }
 
-void VEK_DRIVER_FINDER::shift(const RELATIVE_TRACE& relative, LEVEL level, H2V_INSTANCE_SPAN home_path,
-                              VEK_DRIVERS& drivers) {
+void VEK_DRIVER_FINDER::shift(const RELATIVE_TRACE& relative, LEVEL level, H2V_INSTANCE_SPAN home_path, FOUND& found) {
     const H2V_INSTANCE* home = own(home_path.back());
     const H2V_LIST<H2V_INSTANCE>& siblings = own(home->get_parent())->get_instances();
-    m_shifted = relative.hits;
-    for (TRN_TRACE_RES& hit : m_shifted) {
+    const size_t first = found.hits.size();
+    found.hits.insert(found.hits.end(), relative.hits.begin(), relative.hits.end());
+    for (TRN_TRACE_RES& hit : absl::MakeSpan(found.hits).subspan(first)) {
         // A tile's trace never leaves its sector, so every driver lies in it.
         std::copy(home_path.begin(), home_path.end() - 1, hit.m_instances.begin());
         if (hit.m_instances.size() <= level) continue;
         const int64_t index = int64_t{home->get_index()} + distance(relative.home, own(hit.m_instances[level]));
         hit.m_instances[level] = &siblings[static_cast<uint32_t>(index)];
     }
-    drivers.enclosing_depth = relative.enclosing_depth;
-    add_drivers(m_shifted, drivers);
+    add_drivers(first, found);
 }

@@ -180,20 +180,40 @@ public:
         if (m_block.is_replayed) return;
         trace_instance(instance);
         if (m_walk.is_on_rtl() && m_block.is_complete && m_block.n_earlier_warnings == m_tracer->get_n_warnings()) {
-            m_known_blocks.try_emplace(instance->get_module(), std::move(m_block.edges));
+            m_known_blocks.try_emplace(instance->get_module(), m_block.edges);
         }
     }
 
 private:
     /// The ends of each edge, counted from the node of the block.
-    using BLOCK_EDGES = std::vector<std::pair<uint32_t, uint32_t>>;
+    using OFFSET_EDGES = std::vector<std::pair<uint32_t, uint32_t>>;
+
+    /// The edges of a block module, so that a replay looks up each end once: the distinct ends, in ascending order,
+    /// and each edge as the positions of its ends among them.
+    struct BLOCK_EDGES {
+        explicit BLOCK_EDGES(const OFFSET_EDGES& offset_edges) {
+            for (const auto& [from, to] : offset_edges) {
+                ends.push_back(from);
+                ends.push_back(to);
+            }
+            std::sort(ends.begin(), ends.end());
+            ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+            const auto position = [&](uint32_t end) {
+                return static_cast<uint32_t>(std::lower_bound(ends.begin(), ends.end(), end) - ends.begin());
+            };
+            for (const auto& [from, to] : offset_edges) edges.emplace_back(position(from), position(to));
+        }
+
+        std::vector<uint32_t> ends;
+        std::vector<std::pair<uint32_t, uint32_t>> edges;
+    };
 
     struct BLOCK {
         UTIL::NODE node = UTIL::INVALID_NODE;
         size_t n_earlier_warnings = 0;
         bool is_replayed = false;
         bool is_complete = true;
-        BLOCK_EDGES edges{};
+        OFFSET_EDGES edges{};
     };
 
     /// The node of a port of the block itself is that of the RTL instance's port. Null if that has no such port.
@@ -209,16 +229,18 @@ private:
     }
 
     /// Adds nothing if an end has no node here, as in a block without a position. Looks up each end once.
-    bool replay(const BLOCK_EDGES& edges) {
+    bool replay(const BLOCK_EDGES& block) {
         const VEK_NODE_INDEX& ids = m_generation.primary_ids;
         const UTIL::NODE base = m_block.node;
         if (base == UTIL::INVALID_NODE) return false;
-        m_replayed.clear();
-        for (const auto& [from, to] : edges) {
-            m_replayed.emplace_back(ids.get(base + from), ids.get(base + to));
-            if (m_replayed.back().first == VEK::NO_NODE_ID || m_replayed.back().second == VEK::NO_NODE_ID) return false;
+        m_end_ids.clear();
+        for (const uint32_t end : block.ends) {
+            m_end_ids.push_back(ids.get(base + end));
+            if (m_end_ids.back() == VEK::NO_NODE_ID) return false;
         }
-        for (const auto& [from, to] : m_replayed) m_generation.builder.add_edge(EDGE_IMPL(from, to, true));
+        for (const auto& [from, to] : block.edges) {
+            m_generation.builder.add_edge(EDGE_IMPL(m_end_ids[from], m_end_ids[to], true));
+        }
         return true;
     }
 
@@ -277,8 +299,8 @@ private:
 
     VEK_FULL_TRAVERSE_BLC m_walk;
     BLOCK m_block;
-    // The host's ids of the ends of the edges that a replay hands over.
-    VEK_GENERATION::EDGES m_replayed;
+    // The host's ids of the ends that a replay looks up.
+    std::vector<VEK::NODE_ID> m_end_ids;
     absl::flat_hash_map<const H2V_IMODULE*, BLOCK_EDGES> m_known_blocks;
 };
 

@@ -10,24 +10,10 @@ const std::string& vek_node_type_name(VEK_NODE_TYPE type) {
     return PB::MUX_DESCRIPTION_MUXTYPE_Name(type);
 }
 
-namespace {
-
-// Out of line, like VEK_RE_COUNTERS::counts_elsewhere, so that the common case saves no registers.
-[[noreturn]] ABSL_ATTRIBUTE_NOINLINE void fail_outside_grid(VEK::LOCATION location, int64_t cell, int64_t columns,
-                                                            int64_t rows, VEK_NODE_TYPE type) {
+void VEK_RE_COUNTERS::fail_outside_grid(VEK::LOCATION location, int64_t cell, VEK_NODE_TYPE type) const {
     std::cout << "node type is " << vek_node_type_name(type);
-    TRN_FAIL("requesting at x = %d, y = %d, index = %d where size is %dx%d=%d", location.x, location.y, cell, columns,
-             rows, columns * rows);
-}
-
-}  // namespace
-
-int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK_NODE_TYPE type) {
-    const int64_t cell = counters.m_columns * location.y + location.x;
-    if (cell < 0 || cell >= counters.m_columns * counters.m_rows) {
-        fail_outside_grid(location, cell, counters.m_columns, counters.m_rows, type);
-    }
-    return counters.counts_of(cell)[type]++;
+    TRN_FAIL("requesting at x = %d, y = %d, index = %d where size is %dx%d=%d", location.x, location.y, cell, m_columns,
+             m_rows, m_columns * m_rows);
 }
 
 VEK_RE_COUNTERS::COUNTS& VEK_RE_COUNTERS::counts_elsewhere(int64_t cell) {

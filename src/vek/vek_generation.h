@@ -22,8 +22,12 @@ public:
     explicit VEK_RE_COUNTERS(const VEK_GRID_BOUNDS& bounds)
         : m_columns(int64_t{bounds.x_max} + 1), m_rows(int64_t{bounds.y_max} + 1) {}
 
-    /// An internal error for a cell outside the grid.
-    friend int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK_NODE_TYPE type);
+    /// An internal error for a cell outside the grid. Inline, as each node but those of blocks asks it.
+    friend int32_t vek_next_re_index(VEK::LOCATION location, VEK_RE_COUNTERS& counters, VEK_NODE_TYPE type) {
+        const int64_t cell = counters.m_columns * location.y + location.x;
+        if (cell < 0 || cell >= counters.m_columns * counters.m_rows) counters.fail_outside_grid(location, cell, type);
+        return counters.counts_of(cell)[type]++;
+    }
 
 private:
     using COUNTS = std::array<int32_t, PB::MUX_DESCRIPTION::MUXTYPE_ARRAYSIZE>;
@@ -38,6 +42,8 @@ private:
     COUNTS& counts_of(int64_t cell) { return m_recent[0].cell == cell ? *m_recent[0].counts : counts_elsewhere(cell); }
     // Kept out of line, so that the common case saves no registers.
     ABSL_ATTRIBUTE_NOINLINE COUNTS& counts_elsewhere(int64_t cell);
+    [[noreturn]] ABSL_ATTRIBUTE_NOINLINE void fail_outside_grid(VEK::LOCATION location, int64_t cell,
+                                                                VEK_NODE_TYPE type) const;
 
     int64_t m_columns;
     int64_t m_rows;
@@ -91,12 +97,21 @@ struct VEK_GENERATION {
           mux_to_blc_node_map(hybrid_hierarchy),
           re_counters(inputs.grid_bounds) {}
 
-    /// The node whose id stands for a mux output: the port that it was merged into, or else itself.
-    UTIL::NODE representative_of(UTIL::NODE mux_output) const {
-        return mux_to_blc_node_map.contains(mux_output) ? mux_to_blc_node_map.get(mux_output) : mux_output;
+    /// The port that a mux output was merged into, or INVALID_NODE.
+    UTIL::NODE merged_port(UTIL::NODE mux_output) const {
+        const uint32_t port = mux_to_blc_node_map.get(mux_output);
+        return port != VEK_NODE_INDEX::NONE ? port : UTIL::INVALID_NODE;
     }
 
+    /// The node whose id stands for a mux output: the port that it was merged into, or else itself.
+    UTIL::NODE representative_of(UTIL::NODE mux_output) const {
+        const uint32_t port = mux_to_blc_node_map.get(mux_output);
+        return port != VEK_NODE_INDEX::NONE ? port : mux_output;
+    }
+
+    /// The map holds 32-bit nodes, with NONE for none.
     void merge(UTIL::NODE mux_output, UTIL::NODE port) {
+        TRN_CHECK(port < VEK_NODE_INDEX::NONE);
         mux_to_blc_node_map.add(mux_output, 0) = static_cast<uint32_t>(port);
     }
 

@@ -41,6 +41,11 @@ public:
         m_length = length;
     }
     void set_re_index(int32_t re_index) { m_re_index = re_index; }
+    /// Makes this the node of another port of the same instance, in the same cell.
+    void set_port(const UNIQUE_PORT_IMPL& port, VEK_NODE_TYPE type) {
+        m_port = port;
+        m_type = type;
+    }
 
     CATEGORY get_category() const override;
     VEK_NODE_TYPE get_type() const override;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
-#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/types/span.h>
 
 #include "h2v/h2v_fan_trace.h"
 #include "h2v/h2v_ranges.h"
@@ -70,14 +70,11 @@ const TRN_TRACE_RES* only_driver(const TRN_RTL_ITRACE& tracer) {
 class VEK_BLOCK_INSIDES {
 public:
     struct NODE {
-        H2V_PORT* port;
-        const PB::ZORD_MODULE* block;
-        NS_SYMBOL::SYM logical_name;
+        UNIQUE_PORT_IMPL port;
         VEK_NODE_TYPE type;
         int32_t re_index;
         /// From the block's node.
         uint32_t offset;
-        uint32_t instance;
     };
 
     struct INSTANCE {
@@ -85,28 +82,36 @@ public:
         std::vector<H2V_IINSTANCE*> chain;
         /// From the block's cell.
         std::array<int64_t, 3> offset;
-        bool has_nodes = false;
+        /// Its nodes in `get_nodes`, which follow each other.
+        uint32_t first_node = 0;
+        uint32_t end_node = 0;
+    };
+
+    /// A node's offset, and its position in `get_nodes`.
+    struct PLACE {
+        uint32_t offset;
+        uint32_t position;
     };
 
     bool is_complete() const { return m_is_complete; }
     void complete() {
         m_is_complete = true;
-        m_by_offset.resize(m_nodes.size());
-        std::iota(m_by_offset.begin(), m_by_offset.end(), 0);
-        std::sort(m_by_offset.begin(), m_by_offset.end(),
-                  [&](uint32_t a, uint32_t b) { return m_nodes[a].offset < m_nodes[b].offset; });
+        for (uint32_t position = 0; position < m_nodes.size(); ++position) {
+            m_places.push_back({m_nodes[position].offset, position});
+        }
+        std::sort(m_places.begin(), m_places.end(), [](PLACE a, PLACE b) { return a.offset < b.offset; });
     }
 
     void add_instance(H2V_INSTANCE_SPAN chain, VEK::LOCATION cell, VEK::LOCATION location) {
         INSTANCE& instance = m_instances.emplace_back();
         instance.chain.assign(chain.begin(), chain.end());
         instance.offset = difference(location, cell);
+        instance.first_node = instance.end_node = static_cast<uint32_t>(m_nodes.size());
     }
 
     void add_node(const NODE& node) {
         m_nodes.push_back(node);
-        m_nodes.back().instance = static_cast<uint32_t>(m_instances.size() - 1);
-        m_instances.back().has_nodes = true;
+        m_instances.back().end_node = static_cast<uint32_t>(m_nodes.size());
     }
 
     /// Whether every instance inside the block at `cell` and `depth` has a location and a chain that the walk allows,
@@ -117,17 +122,18 @@ public:
             if (depth + instance.chain.size() > H2V_MAX_DEPTH) return false;
             const std::array<int64_t, 3> location = sum(cell, instance.offset);
             if (!std::all_of(location.begin(), location.end(), is_int32)) return false;
-            if (instance.has_nodes && (location[0] == ZORD_NO_POSITION || location[1] == ZORD_NO_POSITION)) {
-                return false;
-            }
+            const bool has_nodes = instance.first_node != instance.end_node;
+            if (has_nodes && (location[0] == ZORD_NO_POSITION || location[1] == ZORD_NO_POSITION)) return false;
         }
         return true;
     }
 
-    const std::vector<NODE>& get_nodes() const { return m_nodes; }
-    /// The positions of the nodes in `get_nodes`, in the order of their offsets.
-    const std::vector<uint32_t>& get_order() const { return m_by_offset; }
     const std::vector<INSTANCE>& get_instances() const { return m_instances; }
+    absl::Span<const NODE> nodes_of(const INSTANCE& instance) const {
+        return absl::MakeConstSpan(m_nodes).subspan(instance.first_node, instance.end_node - instance.first_node);
+    }
+    /// The places of the nodes in the order of their offsets.
+    const std::vector<PLACE>& get_places() const { return m_places; }
 
     static VEK::LOCATION location_of(const INSTANCE& instance, VEK::LOCATION cell) {
         const std::array<int64_t, 3> location = sum(cell, instance.offset);
@@ -144,7 +150,7 @@ private:
     }
 
     std::vector<NODE> m_nodes;
-    std::vector<uint32_t> m_by_offset;
+    std::vector<PLACE> m_places;
     std::vector<INSTANCE> m_instances;
     bool m_is_complete = false;
 };
@@ -190,19 +196,20 @@ private:
     /// False if the walk warned of the instance's location and left its nodes out.
     bool add_nodes(H2V_IINSTANCE* instance) {
         const H2V_MODULE* master = own(instance->get_module());
+        const std::vector<ELEMENT>& elements = elements_of(master);
+        if (elements.empty()) return true;
+        const VEK::LOCATION location = m_walk.get_location_data();
+        if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) {
+            warn_of_invalid_offset(elements.front().port);
+            return false;
+        }
         const PB::ZORD_MODULE& record = m_zord->get(master);
         const PB::ZORD_MODULE& block = is_prim_mux(record) ? m_zord->get(instance->get_parent()) : record;
-        const VEK::LOCATION location = m_walk.get_location_data();
 
-        for (H2V_PORT& port : master->get_ports()) {
-            const PB::ZORD_APORT& annotation = m_zord->get(&port);
-            if (!is_routing_element(annotation)) continue;
-            if (location.x == ZORD_NO_POSITION || location.y == ZORD_NO_POSITION) {
-                warn_of_invalid_offset(&port);
-                return false;
-            }
-
-            const H2V_INSTANCE_SPAN path = m_walk.get_hier_blks();
+        const H2V_INSTANCE_SPAN path = m_walk.get_hier_blks();
+        for (const ELEMENT& element : elements) {
+            H2V_PORT& port = *element.port;
+            const PB::ZORD_APORT& annotation = *element.annotation;
             const UTIL::NODE port_node = valid_node_of(m_generation, path, &port);
             NODE_IMPL node(m_generation.build.grid_bounds, path,
                            {&port, block, NS_SYMBOL::SYM(annotation.logical_name())}, annotation.re_name(), location);
@@ -211,9 +218,8 @@ private:
             if (!m_walk.is_on_rtl()) {
                 m_generation.primary_ids.add(port_node, id);
                 if (m_recording != nullptr) {
-                    m_recording->add_node({&port, &block, NS_SYMBOL::SYM(annotation.logical_name()),
-                                           annotation.re_name(), annotation.re_index(),
-                                           static_cast<uint32_t>(port_node - m_block_node), 0});
+                    m_recording->add_node({node.get_port(), annotation.re_name(), annotation.re_index(),
+                                           static_cast<uint32_t>(port_node - m_block_node)});
                 }
                 continue;
             }
@@ -223,6 +229,24 @@ private:
             if (!port.is_output()) let_driver_merge(&port);
         }
         return true;
+    }
+
+    /// A port that is a routing element, and its record.
+    struct ELEMENT {
+        H2V_PORT* port;
+        const PB::ZORD_APORT* annotation;
+    };
+
+    /// Those among the ports of a module, found once for each module of either graph.
+    const std::vector<ELEMENT>& elements_of(const H2V_MODULE* module) {
+        const auto [known, is_new] = m_elements.try_emplace(module);
+        if (is_new) {
+            for (H2V_PORT& port : module->get_ports()) {
+                const PB::ZORD_APORT& annotation = m_zord->get(&port);
+                if (is_routing_element(annotation)) known->second.push_back({&port, &annotation});
+            }
+        }
+        return known->second;
     }
 
     /// Replays the insides of the block if an earlier occurrence has made them, or else has the walk make them.
@@ -244,23 +268,23 @@ private:
     void replay(const VEK_BLOCK_INSIDES& insides) {
         m_path.assign(m_walk.get_hier_blks().begin(), m_walk.get_hier_blks().end());
         const size_t block_depth = m_path.size();
-        const VEK_BLOCK_INSIDES::INSTANCE* instance = nullptr;
-        VEK::LOCATION location;
-        for (const VEK_BLOCK_INSIDES::NODE& cached : insides.get_nodes()) {
-            if (instance != &insides.get_instances()[cached.instance]) {
-                instance = &insides.get_instances()[cached.instance];
-                m_path.resize(block_depth + instance->chain.size());
-                std::copy(instance->chain.begin(), instance->chain.end(),
-                          m_path.begin() + static_cast<ptrdiff_t>(block_depth));
-                location = VEK_BLOCK_INSIDES::location_of(*instance, m_block_cell);
+        for (const VEK_BLOCK_INSIDES::INSTANCE& instance : insides.get_instances()) {
+            const absl::Span<const VEK_BLOCK_INSIDES::NODE> nodes = insides.nodes_of(instance);
+            if (nodes.empty()) continue;
+            m_path.resize(block_depth + instance.chain.size());
+            std::copy(instance.chain.begin(), instance.chain.end(),
+                      m_path.begin() + static_cast<ptrdiff_t>(block_depth));
+            const VEK::LOCATION location = VEK_BLOCK_INSIDES::location_of(instance, m_block_cell);
+            // The nodes of one instance differ only in their ports.
+            NODE_IMPL node(m_generation.build.grid_bounds, m_path, nodes.front().port, nodes.front().type, location);
+            for (const VEK_BLOCK_INSIDES::NODE& cached : nodes) {
+                node.set_port(cached.port, cached.type);
+                node.set_re_index(cached.re_index);
+                m_ids.push_back(m_generation.builder.add_node(node));
             }
-            NODE_IMPL node(m_generation.build.grid_bounds, m_path, {cached.port, *cached.block, cached.logical_name},
-                           cached.type, location);
-            node.set_re_index(cached.re_index);
-            m_ids.push_back(m_generation.builder.add_node(node));
         }
-        for (const uint32_t position : insides.get_order()) {
-            m_generation.primary_ids.add(m_block_node + insides.get_nodes()[position].offset, m_ids[position]);
+        for (const auto& [offset, position] : insides.get_places()) {
+            m_generation.primary_ids.add(m_block_node + offset, m_ids[position]);
         }
         m_ids.clear();
     }
@@ -299,6 +323,8 @@ private:
     std::unique_ptr<TRN_RTL_TRACER_SIMPLE> m_tracer;
     VEK_TRACE_MEMO<H2V_IPORT*> m_drivers;
 
+    // The modules of the two graphs share indexes, but not addresses.
+    absl::flat_hash_map<const H2V_MODULE*, std::vector<ELEMENT>> m_elements;
     // By the index of the block's RTL module.
     std::vector<bool> m_repeats;
     std::vector<VEK_BLOCK_INSIDES> m_insides;
@@ -538,34 +564,39 @@ private:
     NOTED_MUX::OUTPUT note(const MUX& mux, const MUX_MODULE::OUTPUT& output, UTIL::NODE mux_node,
                            size_t chain_in_block) {
         NOTED_MUX::OUTPUT noted{mux_node - m_block_node, {}};
-        if (output.merge_type == PB::ZORD_APORT::POTENTIAL_MERGE) hold_loads(noted, mux, output.port, chain_in_block);
+        if (output.merge_type != PB::ZORD_APORT::POTENTIAL_MERGE) return noted;
+        if (const auto found = m_loads.find(mux.path, output.port)) {
+            hold_loads(noted, above_block_of(mux, chain_in_block), chain_in_block,
+                       {found->result, found->chain_length});
+        }
         return noted;
     }
 
     /// The loads of an output that may merge, in the mux that the walk would be at.
     FOUND_LOADS loads_of(NOTED_MUX::OUTPUT& noted, const MUX& mux, H2V_PORT* output, UTIL::NODE mux_node,
                          size_t chain_in_block) {
-        const H2V_INSTANCE_SPAN above_block = mux.path.first(mux.path.size() - chain_in_block);
+        const H2V_INSTANCE_SPAN above = above_block_of(mux, chain_in_block);
         for (const NOTED_MUX::HELD_LOADS& held : noted.loads) {
-            if (ends_with(above_block, held.above)) return {&held.loads, held.chain_length};
+            if (ends_with(above, held.above)) return {&held.loads, held.chain_length};
         }
         const FOUND_LOADS found = find_loads(mux.path, output, mux_node);
-        hold_loads(noted, mux, output, chain_in_block);
+        hold_loads(noted, above, chain_in_block, found);
         return found;
     }
 
-    /// Keeps what the trace memo holds for the output of the mux, if anything. A key that lies inside the block holds
-    /// in all of its occurrences; one that reaches above it, in those below the same instances.
-    void hold_loads(NOTED_MUX::OUTPUT& noted, const MUX& mux, H2V_PORT* output, size_t chain_in_block) {
+    static H2V_INSTANCE_SPAN above_block_of(const MUX& mux, size_t chain_in_block) {
+        return mux.path.first(mux.path.size() - chain_in_block);
+    }
+
+    /// Keeps loads of the output of a mux that the trace memo holds, if there is room. A key that lies inside the block
+    /// holds in all of its occurrences; one that reaches above it, in those below the same instances.
+    void hold_loads(NOTED_MUX::OUTPUT& noted, H2V_INSTANCE_SPAN above_block, size_t chain_in_block, FOUND_LOADS found) {
         // Most blocks have one place in the module around them, and a few more.
         constexpr size_t MAX_HELD = 4;
-        if (noted.loads.size() >= MAX_HELD) return;
-        const auto found = m_loads.find(mux.path, output);
-        if (!found) return;
-        const H2V_INSTANCE_SPAN above_block = mux.path.first(mux.path.size() - chain_in_block);
+        if (noted.loads.size() >= MAX_HELD || found.loads == &m_traced) return;
         const H2V_INSTANCE_SPAN above =
-            above_block.last(found->chain_length > chain_in_block ? found->chain_length - chain_in_block : 0);
-        noted.loads.push_back({{above.begin(), above.end()}, *found->result, found->chain_length});
+            above_block.last(found.chain_length > chain_in_block ? found.chain_length - chain_in_block : 0);
+        noted.loads.push_back({{above.begin(), above.end()}, *found.loads, found.chain_length});
     }
 
     static bool ends_with(H2V_INSTANCE_SPAN instances, const H2V_INSTANCES& end) {
@@ -617,10 +648,11 @@ private:
             case PB::ZORD_APORT::POTENTIAL_MERGE:
                 return merge_if_possible(mux, output.port, mux_node,
                                          loads != nullptr ? *loads : find_loads(mux.path, output.port, mux_node));
-            case PB::ZORD_APORT::MERGE:
-                TRN_CHECK_TEXT(m_generation.mux_to_blc_node_map.contains(mux_node),
-                               "blc_node_iter != m_mux_to_blc_node_map->end()");
-                return m_generation.primary_ids.get(m_generation.representative_of(mux_node));
+            case PB::ZORD_APORT::MERGE: {
+                const UTIL::NODE port = m_generation.merged_port(mux_node);
+                TRN_CHECK_TEXT(port != UTIL::INVALID_NODE, "blc_node_iter != m_mux_to_blc_node_map->end()");
+                return m_generation.primary_ids.get(port);
+            }
             default: return add_output_node(mux, output.port, mux_node);
         }
     }
@@ -648,6 +680,7 @@ private:
         return id;
     }
 
+    /// The memo's copy if the memo holds the loads, and else `m_traced`, until the next trace.
     FOUND_LOADS find_loads(H2V_INSTANCE_SPAN path, H2V_PORT* output, UTIL::NODE mux_node) {
         if (const auto found = m_loads.find(path, output)) return {found->result, found->chain_length};
         m_tracer->restart(path);
@@ -669,6 +702,7 @@ private:
             m_traced.element = node - mux_node;
         }
         m_loads.add(path, output, depth, m_traced);
+        if (const auto kept = m_loads.find(path, output)) return {kept->result, kept->chain_length};
         return {&m_traced, path.size() - depth};
     }
 

@@ -38,12 +38,16 @@ void VEK_REPLAY_CACHE::enter(H2V_INSTANCE_SPAN instances) {
         first_slot = m_levels.back().first_slot + m_levels.back().module->instance_slots[instance->get_index()];
     }
 
+    // Filled in place: read back right after being built elsewhere in parts, a level would wait for the parts.
+    LEVEL& level = m_levels.emplace_back();
+    const LEVEL& parent = m_levels[m_levels.size() - 2];
+    level.module = &module;
+    level.first_slot = first_slot;
+    level.hybrid_module = UTIL::TOP_MODULE;
     // The walk has just been where the parent is, so one step down finds the instance, where `locate` would compare
     // the whole chain of instances with the last one that it was asked for.
-    UTIL::MODULE_INDEX hybrid_module = UTIL::TOP_MODULE;
-    const VEK_NODE_LOCATOR::OCCURRENCE occurrence = m_generation.hybrid_nodes.step_down(
-        m_levels.back().occurrence, m_levels.back().hybrid_module, instance->get_index(), &hybrid_module);
-    const LEVEL& level = m_levels.emplace_back(LEVEL{&module, occurrence, first_slot, hybrid_module});
+    level.occurrence = m_generation.hybrid_nodes.step_down(parent.occurrence, parent.hybrid_module,
+                                                           instance->get_index(), &level.hybrid_module);
     if (level.occurrence.node == UTIL::INVALID_NODE) return;
     if (!module.plain.paths.empty()) replay(module.plain, false, level);
     if (!module.hipi.paths.empty()) replay(module.hipi, true, level);
@@ -153,15 +157,19 @@ void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, boo
 
     // A path whose drivers are all spare here, or some of them where nothing numbers them, may find others elsewhere.
     const bool has_live_source = std::any_of(traced.sources.begin(), traced.sources.end(),
-                                             [](const VEK_TRACED_SOURCE& source) { return !source.is_spare; });
-    const bool is_conclusive = traced.n_unnumbered == 0 && (has_live_source || traced.sources.empty());
+                                             [](const VEK_DRIVER& source) { return !source.is_spare; });
+    const bool is_unnumbered = std::any_of(traced.sources.begin(), traced.sources.end(),
+                                           [](const VEK_DRIVER& source) { return source.node == UTIL::INVALID_NODE; });
+    const bool is_conclusive = !is_unnumbered && (has_live_source || traced.sources.empty());
     const bool is_cached = is_cacheable && is_conclusive;
     if (!is_cached && !is_for_database) return;
 
     // A driver in a spare row made no edge here, and is kept only for a later occurrence of the key that it may drive.
     const auto offset = [&](UTIL::NODE node) { return static_cast<uint32_t>(node - key.occurrence.node); };
     m_kept_sources.clear();
-    for (const VEK_TRACED_SOURCE& source : traced.sources) {
+    for (const VEK_DRIVER& source : traced.sources) {
+        // No offset stands for a driver that nothing numbers; it is spare, and keeps its path out of the cache.
+        if (source.node == UTIL::INVALID_NODE) continue;
         if (!source.is_spare ||
             (is_cached && !m_spare_blocks.is_in_every(key_module, key.occurrence.node, source.node))) {
             m_kept_sources.push_back(offset(source.node));

@@ -28,8 +28,12 @@ using VEK_CACHED_EDGES = std::deque<VEK_CACHED_EDGE>;
 /// The edges that a translate database keeps, by the module that they are cached under.
 using VEK_DATABASE_EDGES = std::map<UTIL::MODULE_INDEX, VEK_CACHED_EDGES>;
 
-struct VEK_TRACED_SOURCE {
+/// What a trace found to drive a mux input.
+struct VEK_DRIVER {
+    /// A hybrid node; INVALID_NODE for a driver in a spare row at a place that the hierarchy does not number.
     UTIL::NODE node;
+    /// The host's id of the node, NO_NODE_ID if it has none.
+    VEK::NODE_ID id;
     /// A driver in a spare row, for which no edge was made.
     bool is_spare;
 };
@@ -43,10 +47,9 @@ struct VEK_TRACED_PATH {
     UTIL::NODE sink = UTIL::INVALID_NODE;
     /// Valid only for a path that starts at another output of the mux; its one source stands for that port.
     UTIL::NODE starting_output = UTIL::INVALID_NODE;
-    /// Those in spare rows too: the same drivers need not be spare in the next occurrence.
-    std::vector<VEK_TRACED_SOURCE> sources;
-    /// Drivers in a spare row at a place that the hierarchy does not number, which are not among the sources.
-    size_t n_unnumbered = 0;
+    /// Those in spare rows too: the same drivers need not be spare in the next occurrence. Borrowed from the trace,
+    /// they last until the next.
+    absl::Span<const VEK_DRIVER> sources;
     /// How many instances of the mux's path the trace never left.
     size_t enclosing_depth = 0;
 

@@ -77,6 +77,22 @@ TEST_F(NodeGenerators, MakeTheInsidesOfEachOccurrenceOfABlockAtItsOwnCell) {
     }
 }
 
+TEST_F(NodeGenerators, GiveEachNodeOfAReplayedInstanceTheTypeOfItsOwnPort) {
+    rtl.module("ram").block("RAM");
+    blc.module("RAM").block("RAM").add("bit", "BIT");
+    blc.module("BIT")
+        .logical("BIT")
+        .input("d", routing_element(TYPE::ATOM_INPUT, 5))
+        .output("q", routing_element(TYPE::H, 6));
+    chip.add("r", "ram").add("s", "ram");
+    rtl.place("r", placement(12, 4));
+    rtl.place("s", placement(10, 4));
+
+    EXPECT_THAT(ROUTED(*this).details,
+                UnorderedElementsAre(Pair("/r/bit:d", "BIT 12,4,0 #5 -1/-1"), Pair("/r/bit:q", "H 12,4,0 #6 -1/-1"),
+                                     Pair("/s/bit:d", "BIT 10,4,0 #5 -1/-1"), Pair("/s/bit:q", "H 10,4,0 #6 -1/-1")));
+}
+
 TEST_F(NodeGenerators, MergeAMuxOutputInEachOccurrenceByWhatItDrivesThere) {
     boxed_mux("other", mux_desc(TYPE::H, 1, NET::RIGHT), {"in0"}).path("in0", "out");
     // In a pair the box drives the block. A lone tile's box and block reach beyond it, to different ends in each.
