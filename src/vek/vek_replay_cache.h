@@ -108,9 +108,12 @@ public:
 private:
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
 
+    /// Counted from a key's first slot. A module that repeats holds far fewer paths than an occurrence of the top
+    /// module, and a half-sized slot halves what the many cached paths take.
+    using KEY_SLOT = uint32_t;
+
     struct CACHED_PATH {
-        /// Counted from the key's first slot.
-        SLOT slot;
+        KEY_SLOT slot;
         uint32_t n_sources;
     };
 
