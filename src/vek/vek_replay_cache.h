@@ -11,6 +11,7 @@
 #include <absl/container/flat_hash_set.h>
 #include <absl/types/span.h>
 
+#include "util/util_huge_pages.h"
 #include "vek/vek_generation.h"
 #include "vek/vek_spare_rows.h"
 
@@ -138,8 +139,8 @@ private:
     /// driver: a replay looks up each end once.
     struct CACHE {
         std::vector<CACHED_RUN> runs;
-        std::vector<CACHED_PATH> paths;
-        std::vector<uint32_t> sources;
+        UTIL::LARGE_VECTOR<CACHED_PATH> paths;
+        UTIL::LARGE_VECTOR<uint32_t> sources;
         std::vector<uint32_t> ends;
         absl::flat_hash_map<uint32_t, uint32_t> places_of_ends;
     };
