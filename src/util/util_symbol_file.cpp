@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 
 #include "util/util_error.h"
 #include "util/util_indent.h"
@@ -70,7 +71,8 @@ private:
 }
 
 /// The name in the bytes of an EXTERNAL_SYMBOL if they hold it as protobuf writes a name shorter than 128 bytes: as
-/// its tag, a length of one byte, and the text. Protobuf judges any other bytes.
+/// its tag, a length of one byte, and the text, in ASCII. Protobuf judges any other bytes, and says so of a text that
+/// is not UTF-8.
 std::optional<absl::string_view> get_short_name(absl::string_view bytes) {
     constexpr char NAME_TAG = PB::EXTERNAL_SYMBOL::kNameFieldNumber << 3 | 2;
     constexpr size_t HEADER_BYTES = 2;
@@ -78,7 +80,9 @@ std::optional<absl::string_view> get_short_name(absl::string_view bytes) {
     if (bytes.size() < HEADER_BYTES || bytes[0] != NAME_TAG) return std::nullopt;
     const auto length = static_cast<uint8_t>(bytes[1]);
     if (length > MAX_SHORT_NAME || length != bytes.size() - HEADER_BYTES) return std::nullopt;
-    return bytes.substr(HEADER_BYTES);
+    const absl::string_view name = bytes.substr(HEADER_BYTES);
+    if (!std::all_of(name.begin(), name.end(), [](char c) { return absl::ascii_isascii(c); })) return std::nullopt;
+    return name;
 }
 
 void print_table_line(std::ostream& out, const char* label, const SYMBOL_TABLE* table) {

@@ -168,6 +168,8 @@ TEST_F(SymbolFile, ReadsEachNameAsProtobufParsesItsRecord) {
         "\x0a\x01x\x0a\x01y",
         "\x0a\x01z\x10\x05",
         std::string("\x0a\x00", 2),
+        "\x0a\x02\xc3\xa9",
+        "\x0a\x01\xff",
     };
     std::vector<std::string> stream = {std::string("\x08") + static_cast<char>(records.size())};
     stream.insert(stream.end(), records.begin(), records.end());
@@ -175,12 +177,16 @@ TEST_F(SymbolFile, ReadsEachNameAsProtobufParsesItsRecord) {
 
     SYMBOL_FILE reader;
     reader.set_internal(m_other);
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(read_into(reader, bytes));
-    for (uint32_t i = 0; i < records.size(); ++i) {
-        PB::EXTERNAL_SYMBOL expected;
-        ASSERT_TRUE(expected.ParseFromString(records[i]));
-        EXPECT_EQ(m_other->get_name(reader.external_to_internal(i)), expected.name()) << i;
-    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::vector<PB::EXTERNAL_SYMBOL> expected(records.size());
+    testing::internal::CaptureStderr();
+    for (uint32_t i = 0; i < records.size(); ++i) ASSERT_TRUE(expected[i].ParseFromString(records[i]));
+    // Whatever protobuf says of a name that is not UTF-8, the reader says too.
+    EXPECT_EQ(said, testing::internal::GetCapturedStderr());
+    for (uint32_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(m_other->get_name(reader.external_to_internal(i)), expected[i].name()) << i;
 }
 
 TEST_F(SymbolFile, FailsWhereverItsStreamEnds) {
