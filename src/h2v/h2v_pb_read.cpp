@@ -11,6 +11,7 @@
 
 #include "h2v/h2v_fileline.h"
 #include "h2v/h2v_stream_rw.h"
+#include "util/util_symbol.h"
 
 namespace {
 
@@ -99,10 +100,13 @@ struct BODY {
 
 /// A symbol table of the file, with the arena that holds it unless it is lent.
 struct NAMES {
-    explicit NAMES(const ::PB::SYMBOL_TABLE& table, std::unique_ptr<google::protobuf::Arena> owner = nullptr)
-        : names(&table), arena(std::move(owner)) {}
+    explicit NAMES(const ::PB::SYMBOL_TABLE& table) : names(&table) {}
+    NAMES(::PB::SYMBOL_TABLE* table, std::unique_ptr<google::protobuf::Arena> owner)
+        : names(table), owned_names(table), arena(std::move(owner)) {}
 
     const ::PB::SYMBOL_TABLE* names;
+    /// Only a table that is not lent may give up its texts.
+    ::PB::SYMBOL_TABLE* owned_names = nullptr;
     std::unique_ptr<google::protobuf::Arena> arena;
 };
 
@@ -114,9 +118,9 @@ using SECTION = std::variant<NAMES, DEFS, BODIES, ::PB::H2V::FILENAME_TABLE>;
 class SECTION_SINK final : public H2V_IRECORD_SINK {
 public:
     bool add_object(H2V_OBJECT_RECORD& record) override {
-        const GRAPH_OBJ& object = *record.object;
+        GRAPH_OBJ& object = *record.object;
         if (object.type() != GRAPH_OBJ::T_SYMBOL_TABLE) return add_lent_object(object);
-        m_sections.emplace_back(std::in_place_type<NAMES>, object.symbol_table(), std::move(record.arena));
+        m_sections.emplace_back(std::in_place_type<NAMES>, object.mutable_symbol_table(), std::move(record.arena));
         m_has_symbols = true;
         return true;
     }
@@ -181,7 +185,13 @@ public:
 private:
     SYM name_of(const LABEL& label) const { return label.name ? m_symbols.at(*label.name) : m_table->get_symbol(0); }
 
-    void replay(const NAMES& names) { m_table->add_names(*names.names, m_symbols); }
+    void replay(NAMES& names) {
+        if (names.owned_names != nullptr) {
+            UTIL::SYMBOL_TABLES::take_names(m_table, *names.owned_names, m_symbols);
+        } else {
+            m_table->add_names(*names.names, m_symbols);
+        }
+    }
 
     void replay(DEFS& defs) {
         m_consumer->module_defs_begin(static_cast<int>(defs.size()));

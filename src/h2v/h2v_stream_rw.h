@@ -9,10 +9,10 @@
 
 /// In this file any format but PB_BIN means text.
 
-/// An object record, which the reader parses into an arena of its own.
+/// An object record, which the reader parses into an arena of its own. Whoever takes the arena may change the object.
 struct H2V_OBJECT_RECORD {
     std::unique_ptr<google::protobuf::Arena> arena;
-    const ::PB::H2V::GRAPH_OBJ* object = nullptr;
+    ::PB::H2V::GRAPH_OBJ* object = nullptr;
 };
 
 /// Takes the records of a graph file one by one, each lent for the call. False refuses the file.

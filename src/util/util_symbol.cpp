@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
@@ -37,6 +38,34 @@ struct SYMBOL_TABLE::NAMES {
     NAMES(const NAMES&) = delete;
     NAMES& operator=(const NAMES&) = delete;
 
+    /// The id of the name, which is entered if it is new. A name given as a string to move is moved into the table.
+    template <class NAME>
+    uint32_t add(NAME&& name, uint32_t table_id) {
+        const auto entry = ids.lazy_emplace(absl::string_view(name), [&](const auto& construct) {
+            const auto name_id = static_cast<uint32_t>(by_id.size());
+            if (name_id > SYM::MAX_NAME_ID) TRN_FAIL("Symbol table %u is full: it holds %u names", table_id, name_id);
+            // The set finds the new id by its name from now on, so the name goes in first.
+            by_id.push_back(&storage.emplace_back(std::forward<NAME>(name)));
+            construct(name_id);
+        });
+        return *entry;
+    }
+
+    /// Enters every name of the list; a list that is not const gives up the texts of its new names.
+    template <class LIST>
+    void add_list(LIST& list, uint32_t table_id, std::vector<SYM>& symbols) {
+        ids.reserve(list.size());
+        symbols.clear();
+        symbols.reserve(list.size());
+        // Each name lands at a random place of the set, which is mostly out of the cache: asking for the places of the
+        // names a few ahead lets those misses overlap.
+        constexpr int AHEAD = 8;
+        for (int position = 0; position < list.size(); ++position) {
+            if (position + AHEAD < list.size()) ids.prefetch(absl::string_view(list[position + AHEAD]));
+            symbols.push_back({table_id, add(std::move(list[position]), table_id)});
+        }
+    }
+
     // A deque never moves its elements, so `by_id` can point into it.
     std::deque<std::string> storage;
     std::vector<const std::string*> by_id;
@@ -67,14 +96,7 @@ SYM SYMBOL_TABLE::lookup(const std::string& name) const {
 }
 
 SYM SYMBOL_TABLE::add(const std::string& name) {
-    const auto entry = m_names->ids.lazy_emplace(absl::string_view(name), [&](const auto& construct) {
-        const uint32_t name_id = get_n_names();
-        if (name_id > SYM::MAX_NAME_ID) TRN_FAIL("Symbol table %u is full: it holds %u names", m_table_id, name_id);
-        // The set finds the new id by its name from now on, so the name goes in first.
-        m_names->by_id.push_back(&m_names->storage.emplace_back(name));
-        construct(name_id);
-    });
-    return {m_table_id, *entry};
+    return {m_table_id, m_names->add(name, m_table_id)};
 }
 
 const std::string& SYMBOL_TABLE::get_name(SYM symbol) const {
@@ -108,17 +130,7 @@ const std::string& SYMBOL_TABLE::get_name_fast_at(uint32_t name_id) const {
 }
 
 void SYMBOL_TABLE::add_names(const PB::SYMBOL_TABLE& names, std::vector<SYM>& symbols) {
-    m_names->ids.reserve(names.names_size());
-    symbols.clear();
-    symbols.reserve(names.names_size());
-    // Each name lands at a random place of the set, which is mostly out of the cache: asking for the places of the
-    // names a few ahead lets those misses overlap.
-    constexpr int AHEAD = 8;
-    const auto& list = names.names();
-    for (int position = 0; position < list.size(); ++position) {
-        if (position + AHEAD < list.size()) m_names->ids.prefetch(absl::string_view(list[position + AHEAD]));
-        symbols.push_back(add(list[position]));
-    }
+    m_names->add_list(names.names(), m_table_id, symbols);
 }
 
 void SYMBOL_TABLE::write_names(PB::SYMBOL_TABLE* out) {
@@ -163,6 +175,10 @@ void SYMBOL_TABLES::clear() {
 
 std::unique_ptr<SYMBOL_TABLE> SYMBOL_TABLES::create_scratch_table() {
     return std::unique_ptr<SYMBOL_TABLE>(new SYMBOL_TABLE(0, nullptr));
+}
+
+void SYMBOL_TABLES::take_names(SYMBOL_TABLE* table, PB::SYMBOL_TABLE& names, std::vector<SYM>& symbols) {
+    table->m_names->add_list(*names.mutable_names(), table->m_table_id, symbols);
 }
 
 std::ostream& operator<<(std::ostream& out, const SYMBOL_TABLES& tables) {

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <trnvek/util_symbol.h>
 
@@ -31,6 +32,10 @@ public:
 
     /// A table that takes no id, for numbering names. Only the table itself can turn its symbols back into names.
     static std::unique_ptr<SYMBOL_TABLE> create_scratch_table();
+
+    /// Enters the names as `SYMBOL_TABLE::add_names` does, but moves each new text out of `names` instead of
+    /// copying it: a list that is read only to be entered need not keep its texts.
+    static void take_names(SYMBOL_TABLE* table, PB::SYMBOL_TABLE& names, std::vector<SYM>& symbols);
 
     friend std::ostream& operator<<(std::ostream& out, const SYMBOL_TABLES& tables);
 

@@ -1,6 +1,7 @@
 #include "vek/vek_replay_cache.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "h2v/h2v_ranges.h"
 #include "h2v/h2v_zord.h"
@@ -197,7 +198,9 @@ void VEK_REPLAY_CACHE::keep(const VEK_TRACED_PATH& traced, const LEVEL& key, boo
         cache.sources.push_back(place->second);
     }
     const auto n_sources = static_cast<uint32_t>(m_kept_sources.size());
-    cache.paths.push_back({m_levels.back().first_slot - key.first_slot + traced.path_index, n_sources});
+    const SLOT slot = m_levels.back().first_slot - key.first_slot + traced.path_index;
+    TRN_CHECK(slot <= std::numeric_limits<KEY_SLOT>::max());
+    cache.paths.push_back({static_cast<KEY_SLOT>(slot), n_sources});
     const CACHED_RUN run{offset(traced.output), offset(traced.sink),
                          starts_at_output ? offset(traced.starting_output) : NO_OFFSET, 0, 0};
     if (cache.runs.empty() || !continues(cache.runs.back(), run)) cache.runs.push_back(run);

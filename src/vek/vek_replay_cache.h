@@ -11,6 +11,7 @@
 #include <absl/container/flat_hash_set.h>
 #include <absl/types/span.h>
 
+#include "util/util_huge_pages.h"
 #include "vek/vek_generation.h"
 #include "vek/vek_spare_rows.h"
 
@@ -108,9 +109,12 @@ public:
 private:
     static constexpr uint32_t NO_OFFSET = UINT32_MAX;
 
+    /// Counted from a key's first slot. A module that repeats holds far fewer paths than an occurrence of the top
+    /// module, and a half-sized slot halves what the many cached paths take.
+    using KEY_SLOT = uint32_t;
+
     struct CACHED_PATH {
-        /// Counted from the key's first slot.
-        SLOT slot;
+        KEY_SLOT slot;
         uint32_t n_sources;
     };
 
@@ -135,8 +139,8 @@ private:
     /// driver: a replay looks up each end once.
     struct CACHE {
         std::vector<CACHED_RUN> runs;
-        std::vector<CACHED_PATH> paths;
-        std::vector<uint32_t> sources;
+        UTIL::LARGE_VECTOR<CACHED_PATH> paths;
+        UTIL::LARGE_VECTOR<uint32_t> sources;
         std::vector<uint32_t> ends;
         absl::flat_hash_map<uint32_t, uint32_t> places_of_ends;
     };

@@ -79,6 +79,23 @@ TEST_F(Symbols, ComeFromAndGoToListsOfNames) {
     EXPECT_THAT(names.names(), ElementsAre("a", "b", "a", "<UNKNOWN>", "b", "a"));
 }
 
+TEST_F(Symbols, TakeTheTextsOfAListThatTheyMayEmpty) {
+    const std::string first = "a_name_long_enough_to_live_on_the_heap";
+    const std::string known = first + "_known";
+    m_table->add(known);
+    m_table->init_name_fast();
+    PB::SYMBOL_TABLE names;
+    for (const std::string& name : {first, std::string("b"), first, known}) names.add_names(name);
+    const PB::SYMBOL_TABLE texts = names;
+    std::vector<SYM> symbols;
+    UTIL::SYMBOL_TABLES::take_names(m_table, names, symbols);
+
+    EXPECT_THAT(symbols, ElementsAre(SYM(1, 2), SYM(1, 3), SYM(1, 2), SYM(1, 1)));
+    for (int i = 0; i < texts.names_size(); ++i) EXPECT_EQ(m_table->get_name(symbols[i]), texts.names(i));
+    EXPECT_EQ(m_table->lookup(first), SYM(1, 2));
+    EXPECT_EQ(m_table->get_n_names(), 4U);
+}
+
 TEST_F(Symbols, ThatATableDoesNotHoldAreErrors) {
     const SYM clk = m_table->add("clk");
     EXPECT_INTERNAL_ERROR(m_table->get_symbol(2), "index < m_map.size()");
