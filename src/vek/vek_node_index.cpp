@@ -99,8 +99,18 @@ uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
     }
 
     const size_t index = node / GROUP_NODES;
-    if (index != m_open_group) open(index);
     GROUP& group = m_groups[index];
+    if (group.present() == 0) {
+        // A group's first value needs no run moved and none shifted: it starts the last run.
+        make_room(GROUP_NODES);
+        note_run(index, m_end, GROUP_NODES);
+        group.first = static_cast<uint32_t>(m_end);
+        group.set_present(bit_of(node));
+        m_open_group = index;
+        m_values[m_end] = value;
+        return m_values[m_end++];
+    }
+    if (index != m_open_group) open(index);
     group.set_present(group.present() | bit_of(node));
     const size_t place = place_of(node);
     std::copy_backward(m_values + place, m_values + m_end, m_values + m_end + 1);

@@ -70,10 +70,10 @@ TEST_P(NodeIndex, KeepsEveryValueWhenItIsCompactedAndTakesMoreAfterwards) {
 
 INSTANTIATE_TEST_SUITE_P(BothForms, NodeIndex, ::testing::Values(VEK_NODE_INDEX::MANY, VEK_NODE_INDEX::FEW));
 
-// Two million nodes, so that the values take several stretches of a huge page, and the room grows past one. The second
-// pass reopens the groups of the upper half only, which leaves the first pass's stretches holding live runs below and
-// moved ones above, and the third goes back to the lower half. Compacting must keep every stretch until all its runs
-// are copied.
+// Two million nodes, so that the values take several stretches of a huge page, and the room grows past one. In each
+// fill, the second pass reopens the groups of the upper half only, which leaves the first pass's stretches holding live
+// runs below and moved ones above; in one, the third goes back to the lower half and moves those too. Compacting must
+// keep every stretch until all its runs are copied.
 TEST(NodeIndex, KeepsEveryValueOfPassesOverManyStretches) {
     constexpr int N_LEAVES = 2000;
     std::vector<MODULES::INSTANCE> leaves;
@@ -82,22 +82,25 @@ TEST(NodeIndex, KeepsEveryValueOfPassesOverManyStretches) {
     for (int port = 0; port < 1000; ++port) ports.emplace_back(("p" + std::to_string(port)).c_str());
     const MODULES design{{{"T", leaves}, {"L", {}, ports}}};
     const UTIL::NODE n_nodes = design.hierarchy()->get_num_nodes();
-    VEK_NODE_INDEX index(*design.hierarchy());
-    std::vector<uint32_t> expected(n_nodes, VEK_NODE_INDEX::NONE);
-    const auto add_every_third = [&](UTIL::NODE first, UTIL::NODE end) {
-        for (UTIL::NODE node = first; node < end; node += 3) index.add(node, expected[node] = node ^ 0x5A5A5A5A);
-    };
-    add_every_third(0, n_nodes);
-    add_every_third(n_nodes / 2 + 2, n_nodes);
-    add_every_third(1, n_nodes / 2);
 
-    index.compact();
-    size_t n_wrong = 0;
-    for (UTIL::NODE node = 0; node < n_nodes; ++node) {
-        n_wrong +=
-            index.get(node) != expected[node] || index.contains(node) != (expected[node] != VEK_NODE_INDEX::NONE);
+    for (const bool goes_back_below : {false, true}) {
+        VEK_NODE_INDEX index(*design.hierarchy());
+        std::vector<uint32_t> expected(n_nodes, VEK_NODE_INDEX::NONE);
+        const auto add_every_third = [&](UTIL::NODE first, UTIL::NODE end) {
+            for (UTIL::NODE node = first; node < end; node += 3) index.add(node, expected[node] = node ^ 0x5A5A5A5A);
+        };
+        add_every_third(0, n_nodes);
+        add_every_third(n_nodes / 2 + 2, n_nodes);
+        if (goes_back_below) add_every_third(1, n_nodes / 2);
+
+        index.compact();
+        size_t n_wrong = 0;
+        for (UTIL::NODE node = 0; node < n_nodes; ++node) {
+            n_wrong +=
+                index.get(node) != expected[node] || index.contains(node) != (expected[node] != VEK_NODE_INDEX::NONE);
+        }
+        EXPECT_EQ(n_wrong, 0U) << goes_back_below;
     }
-    EXPECT_EQ(n_wrong, 0U);
 }
 
 // The chains go down, up and across, back to where they were, and from one occurrence of a module to another, as the
