@@ -701,8 +701,7 @@ private:
             // Both lie in the occurrence that holds the trace, a fixed distance apart, which may be downwards.
             m_traced.element = node - mux_node;
         }
-        m_loads.add(path, output, depth, m_traced);
-        if (const auto kept = m_loads.find(path, output)) return {kept->result, kept->chain_length};
+        if (const auto kept = m_loads.add(path, output, depth, m_traced)) return {kept->result, kept->chain_length};
         return {&m_traced, path.size() - depth};
     }
 

@@ -44,13 +44,14 @@ public:
         return std::nullopt;
     }
 
-    /// `enclosing_depth` is how many of the start instances the trace never left.
-    void add(H2V_INSTANCE_SPAN start, const H2V_IPORT* port, size_t enclosing_depth, RESULT result) {
+    /// `enclosing_depth` is how many of the start instances the trace never left. Gives what the memo now holds for the
+    /// port below those instances, if anything: the result, unless one was there before.
+    std::optional<FOUND> add(H2V_INSTANCE_SPAN start, const H2V_IPORT* port, size_t enclosing_depth, RESULT result) {
         const size_t length = start.size() - enclosing_depth;
-        if (enclosing_depth == 0 || length > MAX_CHAIN) return;
-        if (m_repeats[own(start[enclosing_depth - 1]->get_module())->get_index()]) {
-            m_results.emplace(key(start.last(length), port), std::move(result));
-        }
+        if (enclosing_depth == 0 || length > MAX_CHAIN) return std::nullopt;
+        if (!m_repeats[own(start[enclosing_depth - 1]->get_module())->get_index()]) return std::nullopt;
+        const auto kept = m_results.emplace(key(start.last(length), port), std::move(result)).first;
+        return FOUND{&kept->second, length};
     }
 
 private:
