@@ -33,13 +33,12 @@ VEK_DRIVERS VEK_DRIVER_FINDER::find(H2V_INSTANCE_SPAN instances, int path_index,
     if (slot < feeding_ports.size() && feeding_ports[slot] != UTIL::PORT_INDEX_INVALID) {
         return drivers_of(SECTOR, find_from(SECTOR, instances, feeding_ports[slot]));
     }
-    return find_unfed(instances, path_index, input);
+    return find_unfed(instances, path_index, input, sector_module, slot);
 }
 
-VEK_DRIVERS VEK_DRIVER_FINDER::find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input) {
-    const UTIL::MODULE_INDEX sector_module = module_of(instances.front());
+VEK_DRIVERS VEK_DRIVER_FINDER::find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input,
+                                          UTIL::MODULE_INDEX sector_module, VEK_REPLAY_CACHE::SLOT slot) {
     std::vector<UTIL::PORT_INDEX>& feeding_ports = m_feeding_ports[sector_module];
-    const VEK_REPLAY_CACHE::SLOT slot = m_cache.get_first_slot() + path_index;
     const auto note_sector_exit = [&](const H2V_PORT* exit) {
         if (exit == nullptr || !m_cache.repeats(sector_module)) return;
         feeding_ports.resize(m_cache.count_slots(sector_module), UTIL::PORT_INDEX_INVALID);

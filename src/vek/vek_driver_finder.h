@@ -102,8 +102,10 @@ private:
     /// A mux path in a tile: the tile's module, the mux's node counted from the tile's, and the path's index.
     using TILE_PATH = std::tuple<UTIL::MODULE_INDEX, UTIL::NODE, int>;
 
-    /// For an input that no port of its sector is known to feed alone. Out of line, as `fill` is.
-    [[gnu::noinline]] VEK_DRIVERS find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input);
+    /// For an input that no port of its sector is known to feed alone; `find` has worked out the sector's module and
+    /// the path's slot. Out of line, as `fill` is.
+    [[gnu::noinline]] VEK_DRIVERS find_unfed(H2V_INSTANCE_SPAN instances, int path_index, H2V_PORT* input,
+                                             UTIL::MODULE_INDEX sector_module, VEK_REPLAY_CACHE::SLOT slot);
     std::optional<TILE_PATH> path_in_tile(H2V_INSTANCE_SPAN instances, int path_index);
     const ENTRY& find_from(LEVEL level, H2V_INSTANCE_SPAN instances, UTIL::PORT_INDEX port);
     /// Makes the entry of the port for the instances that `home_path` leads to. Kept out of line, so that the lookups
