@@ -102,11 +102,9 @@ uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
     GROUP& group = m_groups[index];
     if (group.present() == 0) {
         // A group's first value needs no run moved and none shifted: it starts the last run.
-        make_room(GROUP_NODES);
-        note_run(index, m_end, GROUP_NODES);
+        start_run(index);
         group.first = static_cast<uint32_t>(m_end);
         group.set_present(bit_of(node));
-        m_open_group = index;
         m_values[m_end] = value;
         return m_values[m_end++];
     }
@@ -120,10 +118,14 @@ uint32_t& VEK_NODE_INDEX::add_elsewhere(UTIL::NODE node, uint32_t value) {
 
 // Moves the group's run to the end, and leaves its old place unused.
 void VEK_NODE_INDEX::open(size_t index) {
+    start_run(index);
+    move_to_end(index, m_values);
+}
+
+void VEK_NODE_INDEX::start_run(size_t index) {
     // The run may grow to a whole group here.
     make_room(GROUP_NODES);
     note_run(index, m_end, GROUP_NODES);
-    move_to_end(index, m_values);
     m_open_group = index;
 }
 

@@ -190,6 +190,8 @@ private:
     uint32_t get_hashed(UTIL::NODE node) const;
     uint32_t& add_elsewhere(UTIL::NODE node, uint32_t value);
     void open(size_t group);
+    /// Makes the group's the last run, which begins at the end of the values and may grow to a whole group.
+    void start_run(size_t group);
     /// Makes the room hold that many values more.
     void make_room(size_t n_values);
     /// Puts the run of the group, which lies in `from` at the group's place, at the end of the values, where there must
