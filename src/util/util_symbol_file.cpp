@@ -218,7 +218,8 @@ bool SYMBOL_FILE::read_pb(RECORD_INPUT* input, int format) {
     }
     std::vector<SYM> external_symbols;
     m_external->add_names(names, external_symbols);
-    m_internal->add_names(names, m_external_to_internal);
+    // The last table to take the names may have their texts.
+    SYMBOL_TABLES::take_names(m_internal, names, m_external_to_internal);
     m_internal->init_name_fast();
     return true;
 }
