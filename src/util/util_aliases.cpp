@@ -51,8 +51,8 @@ public:
     // Node numbers are all that the store needs.
     void set_hierarchy(const IHIERARCHY*) override {}
 
-    bool add_driver(NODE node, uint64_t* type) override { return add(node, NEW_DRIVER, type); }
-    bool add_alias(NODE node, uint64_t* type) override { return add(node, NEW_ALIAS, type); }
+    bool add_driver(NODE node, uint64_t* type) override { return give_type(add(node, NEW_DRIVER), type); }
+    bool add_alias(NODE node, uint64_t* type) override { return give_type(add(node, NEW_ALIAS), type); }
 
     bool add_alias_to_driver(NODE alias, NODE driver) override {
         uint64_t* alias_state = m_node_states.find(alias);
@@ -67,9 +67,8 @@ public:
     }
 
     bool add_alias_with_driver(NODE alias, NODE driver) override {
-        check_not_marker(driver);
-        uint64_t* driver_state = &m_node_states.find_or_add(driver, NEW_DRIVER);
-        if (!is_driver(*driver_state)) return false;
+        uint64_t* driver_state = add(driver, NEW_DRIVER);
+        if (driver_state == nullptr) return false;
         if (alias == driver) return true;
         check_not_marker(alias);
         uint64_t& alias_state = m_node_states.find_or_add(alias, NEW_ALIAS);
@@ -132,11 +131,17 @@ private:
                        "(n != SD_DRIVER) && (n != SD_ALIAS)");
     }
 
-    bool add(NODE node, uint64_t new_type, uint64_t* type) {
+    /// The node's state, which is `new_type` if it had none; null if it is of the other kind. It lasts until a node is
+    /// added to its page.
+    uint64_t* add(NODE node, uint64_t new_type) {
         check_not_marker(node);
-        const uint64_t state = m_node_states.find_or_add(node, new_type);
-        if (is_driver(state) != is_driver(new_type)) return false;
-        if (type != nullptr) *type = get_type(state);
+        uint64_t& state = m_node_states.find_or_add(node, new_type);
+        return is_driver(state) == is_driver(new_type) ? &state : nullptr;
+    }
+
+    bool give_type(const uint64_t* state, uint64_t* type) const {
+        if (state == nullptr) return false;
+        if (type != nullptr) *type = get_type(*state);
         return true;
     }
 
