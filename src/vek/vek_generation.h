@@ -105,8 +105,8 @@ struct VEK_GENERATION {
 
     /// The node whose id stands for a mux output: the port that it was merged into, or else itself.
     UTIL::NODE representative_of(UTIL::NODE mux_output) const {
-        const uint32_t port = mux_to_blc_node_map.get(mux_output);
-        return port != VEK_NODE_INDEX::NONE ? port : mux_output;
+        const UTIL::NODE port = merged_port(mux_output);
+        return port != UTIL::INVALID_NODE ? port : mux_output;
     }
 
     /// The map holds 32-bit nodes, with NONE for none.
